@@ -76,7 +76,8 @@ int CFakeMenu::AddItem(DataModel::Objects::IConstAction* action, bool owned, con
 {
     Record record;
     record.action = action;
-    record.owned = owned;
+    if (owned)
+        record.ownedAction.reset(action);
     record.shortcut = shortcut != nullptr ? shortcut : "";
     return Append(std::move(record));
 }
@@ -93,7 +94,8 @@ int CFakeMenu::AddSubMenu(GUI::IMenu* subMenu, bool owned)
     Record record;
     record.kind = Kind::SubMenu;
     record.subMenu = subMenu;
-    record.owned = owned;
+    if (owned)
+        record.ownedSubMenu.reset(subMenu);
     return Append(std::move(record));
 }
 
@@ -104,10 +106,8 @@ void CFakeMenu::RemoveItem(bool clearSubMenus)
     for (Record& record : records) {
         if (clearSubMenus && record.subMenu != nullptr)
             record.subMenu->RemoveItem(true);
-        if (record.owned) {
-            delete record.subMenu;
-            delete record.action;
-        }
+        record.ownedSubMenu.reset();
+        record.ownedAction.reset();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "gui/Menu.h"
 #include "widgets/controls/SkinMenuElements.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,7 +65,9 @@ private:
         bool enabled = true;
         GUI::IMenu* subMenu = nullptr;
         DataModel::Objects::IConstAction* action = nullptr;
-        bool owned = false;
+        // Set when the menu was handed the item to keep.
+        std::unique_ptr<GUI::IMenu> ownedSubMenu;
+        std::unique_ptr<DataModel::Objects::IConstAction> ownedAction;
         std::string text;
         std::string shortcut;
         GUI::IMenu* target = nullptr;

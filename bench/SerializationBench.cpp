@@ -122,9 +122,8 @@ std::string Chunk(const std::vector<std::string>& names)
     document.WriteObject("inputParams", TValues(names));
     char* text = nullptr;
     document.ToString(text);
-    const std::string chunk(text);
-    delete[] text;
-    return chunk;
+    const std::unique_ptr<char[]> held(text);
+    return std::string(text);
 }
 
 // Parsing the chunk and reading every value by its name.
@@ -153,8 +152,8 @@ void WriteValues(benchmark::State& state, int count)
         document.WriteObject("inputParams", values);
         char* text = nullptr;
         document.ToString(text);
+        const std::unique_ptr<char[]> held(text);
         benchmark::DoNotOptimize(text);
-        delete[] text;
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -76,12 +76,11 @@ void BM_PoolTaskWakeUp(benchmark::State& state)
 {
     CWorkerThreadsPool pool(1, -1.0f);
     CNoop command;
-    IWaitablePoolWorkerTask* task = pool.CreateWaitableTask(&command, false);
+    const std::unique_ptr<IWaitablePoolWorkerTask> task(pool.CreateWaitableTask(&command, false));
     for (auto _ : state) {
         task->Trigger();
         task->Wait();
     }
-    delete task;
 }
 BENCHMARK(BM_PoolTaskWakeUp)->UseRealTime();
 

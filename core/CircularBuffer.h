@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace Tessik::Core {
 
@@ -22,7 +23,7 @@ public:
         Swap(other);
         return *this;
     }
-    ~TCircularBuffer() override { delete[] m_data; }
+    ~TCircularBuffer() override = default;
 
     // Powers of two of at least 2 are kept; anything else takes 2 to the number of its binary digits
     // (0 gives 1, 1 gives 2, 3 gives 4, 6 gives 8). A new size discards the contents.
@@ -41,8 +42,7 @@ public:
         const int size = RoundSize(n);
         if (size == m_size && m_data != nullptr)
             return false;
-        delete[] m_data;
-        m_data = new T[static_cast<std::size_t>(size)]();
+        m_data = std::make_unique<T[]>(static_cast<std::size_t>(size));
         m_size = size;
         m_mask = size - 1;
         m_index = 0;
@@ -53,7 +53,7 @@ public:
 
     void Zero()
     {
-        std::fill(m_data, m_data + m_size, T());
+        std::fill(m_data.get(), m_data.get() + m_size, T());
         m_index = 0;
     }
     // The sample written delay - 1 writes before the last one: read before Write, it is the input delay
@@ -74,7 +74,7 @@ private:
         std::swap(m_size, other.m_size);
     }
 
-    T* m_data = nullptr;
+    std::unique_ptr<T[]> m_data;
     int m_mask = -1;
     int m_index = 0;
     int m_size = 0;

@@ -27,8 +27,6 @@ CDynamicObject::CDynamicObject(int bucketCount)
 
 CDynamicObject::~CDynamicObject()
 {
-    for (auto& entry : m_interfaces)
-        delete entry.second;
     CoreUtilities::DeleteKeysAndClear(m_interfaces);
 }
 
@@ -45,16 +43,15 @@ const void* CDynamicObject::GetInterface(const char* interfaceId) const
     if (interfaceId == nullptr)
         return nullptr;
     auto it = m_interfaces.find(interfaceId);
-    return it == m_interfaces.end() ? nullptr : static_cast<const Core::IVoid*>(it->second)->Get();
+    return it == m_interfaces.end() ? nullptr : static_cast<const Core::IVoid*>(it->second.get())->Get();
 }
 
 bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
 {
-    if (interfaceId == nullptr || *interfaceId == 0 || m_interfaces.find(interfaceId) != m_interfaces.end()) {
-        delete holder;
+    std::unique_ptr<Core::IVoid> owned(holder);
+    if (interfaceId == nullptr || *interfaceId == 0 || m_interfaces.find(interfaceId) != m_interfaces.end())
         return false;
-    }
-    m_interfaces.emplace(Core::StrDuplicate(interfaceId), holder);
+    m_interfaces.emplace(Core::StrDuplicate(interfaceId), std::move(owned));
     return true;
 }
 

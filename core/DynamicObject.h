@@ -8,6 +8,8 @@
 #include "core/RefreshTime.h"
 #include "core/TypeInfo.h"
 
+#include <memory>
+
 namespace Tessik::Runtime {
 
 class IDynamicObject
@@ -69,7 +71,7 @@ public:
     std::size_t GetBucketCount() const { return m_interfaces.bucket_count(); }
 
 private:
-    Containers::THashMap<Core::IVoid*> m_interfaces;
+    Containers::THashMap<std::unique_ptr<Core::IVoid>> m_interfaces;
 };
 
 } // namespace Tessik::Runtime

@@ -70,13 +70,11 @@ Containers::IConstValueIterator<const char*>* CDynamicObjectsDictionary::CreateI
 
 bool CDynamicObjectsDictionary::AddObject(const char* id, IDynamicObject* object, bool owned)
 {
-    auto* holder = new Core::TOwnership<IDynamicObject>(object, owned);
-    if (id == nullptr || *id == 0 || m_entries.find(id) != m_entries.end()) {
-        delete holder;
+    auto holder = std::make_unique<Core::TOwnership<IDynamicObject>>(object, owned);
+    if (id == nullptr || *id == 0 || m_entries.find(id) != m_entries.end())
         return false;
-    }
     const char* key = Core::StrDuplicate(id);
-    m_entries.emplace(key, holder);
+    m_entries.emplace(key, std::move(holder));
     m_added.Notify(Entry{key, object});
     return true;
 }
@@ -85,8 +83,7 @@ void CDynamicObjectsDictionary::RemoveObject(const char* id)
 {
     bool owned = false;
     IDynamicObject* object = DetachObject(id, owned);
-    if (object != nullptr && owned)
-        delete object;
+    const std::unique_ptr<IDynamicObject> doomed(owned ? object : nullptr);
 }
 
 IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* id, bool& owned)
@@ -105,13 +102,10 @@ IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* id, bool& ow
     it = m_entries.find(saved.c_str());
     if (it == m_entries.end() || it->second->GetObject() != object)
         return nullptr;
-    const char* key = it->first;
-    Core::TOwnership<IDynamicObject>* holder = it->second;
-    m_entries.erase(it);
-    delete[] key;
+    const std::unique_ptr<Core::TOwnership<IDynamicObject>> holder = std::move(it->second);
+    CoreUtilities::EraseWithKey(m_entries, it);
     owned = holder->IsOwned();
     holder->Release();
-    delete holder;
     return object;
 }
 
@@ -121,15 +115,12 @@ void CDynamicObjectsDictionary::Clear()
     while (!m_entries.empty()) {
         auto it = m_entries.begin();
         const std::string key(it->first);
-        Core::TOwnership<IDynamicObject>* holder = it->second;
+        const Core::TOwnership<IDynamicObject>* holder = it->second.get();
         m_removed.Notify(Entry{it->first, holder->GetObject()});
         it = m_entries.find(key.c_str());
-        if (it == m_entries.end() || it->second != holder)
+        if (it == m_entries.end() || it->second.get() != holder)
             continue; // a listener removed it meanwhile
-        const char* stored = it->first;
-        m_entries.erase(it);
-        delete[] stored;
-        delete holder;
+        CoreUtilities::EraseWithKey(m_entries, it);
     }
 }
 

@@ -65,7 +65,7 @@ public:
     bool AddObject(const char* id, IDynamicObject* object, bool owned) override;
     void RemoveObject(const char* id) override;
 
-    using Table = Containers::THashMap<Core::TOwnership<IDynamicObject>*>;
+    using Table = Containers::THashMap<std::unique_ptr<Core::TOwnership<IDynamicObject>>>;
 
 private:
     Table m_entries;

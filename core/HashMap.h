@@ -83,6 +83,17 @@ protected:
 
 namespace Tessik::CoreUtilities {
 
+// Removes one entry and frees its key text; the value goes as the map destroys it. Returns the next entry.
+template <class V>
+typename Containers::THashMap<V>::iterator EraseWithKey(Containers::THashMap<V>& map,
+                                                        typename Containers::THashMap<V>::const_iterator it)
+{
+    const char* key = it->first;
+    auto next = map.erase(it);
+    delete[] key;
+    return next;
+}
+
 // Frees every key text and empties the map; values are left to the caller.
 template <class V>
 void DeleteKeysAndClear(Containers::THashMap<V>& map)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace Tessik::Core {
 
@@ -27,12 +28,11 @@ public:
     explicit OwnedPtr(T* object = nullptr) : m_object(object) {}
     OwnedPtr(const OwnedPtr&) = delete;
     OwnedPtr& operator=(const OwnedPtr&) = delete;
-    ~OwnedPtr() { delete m_object; }
 
-    T* Get() const { return m_object; }
+    T* Get() const { return m_object.get(); }
 
 private:
-    T* m_object;
+    std::unique_ptr<T> m_object;
 };
 
 // How an item hands out its object as T: the object itself, or the text of a string.

@@ -5,6 +5,8 @@
 
 #include "core/Lock.h"
 
+#include <memory>
+
 namespace Tessik::System {
 
 template <class T, class Tag, class L>
@@ -34,16 +36,15 @@ public:
         if (m_cached == nullptr)
             return;
         Record& record = GetRecord();
-        T* doomed = nullptr;
+        std::unique_ptr<T> doomed;
         {
             Core::CLockGuard guard(record.lock);
             if (--record.count == 0) {
-                doomed = record.object;
+                doomed.reset(record.object);
                 record.object = nullptr;
             }
         }
         m_cached = nullptr;
-        delete doomed;
     }
 
     T* Get() const { return m_cached; }

@@ -4,6 +4,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 
+#include <memory>
 #include <vector>
 
 namespace Tessik::GUI {
@@ -43,28 +44,28 @@ bool CWin32ThreadInvokerBase::InvokeAsync(Core::ICommand* command, bool destroyA
 
 bool CWin32ThreadInvokerBase::Submit(Core::ICommand* command, bool destroyAfter, bool synchronous)
 {
-    auto* invocation = new CPendingInvocation(command, destroyAfter, synchronous);
+    auto invocation = std::make_unique<CPendingInvocation>(command, destroyAfter, synchronous);
     Win::HWND window = nullptr;
     {
         // The window check and the insertion go together, so no record is left behind a dead window.
         CLockGuard lock(m_setLock);
         if (m_window && Win::IsWindow(m_window)) {
             window = m_window;
-            m_pending.insert(invocation);
+            m_pending.insert(invocation.get());
         }
     }
-    if (!window) {
-        delete invocation;
+    if (!window)
         return false;
-    }
-    const auto wParam = reinterpret_cast<Win::WPARAM>(invocation);
+    const auto wParam = reinterpret_cast<Win::WPARAM>(invocation.get());
     if (!synchronous) {
-        if (Win::PostMessageW(window, WM_INVOKE, wParam, static_cast<Win::LPARAM>(kInvocationTag)))
+        // A posted record is the message's: whoever takes the message finishes it.
+        if (Win::PostMessageW(window, WM_INVOKE, wParam, static_cast<Win::LPARAM>(kInvocationTag))) {
+            static_cast<void>(invocation.release());
             return true;
+        }
         CLockGuard lock(m_setLock);
         // Not posted, so nobody else can have taken it.
-        m_pending.erase(invocation);
-        delete invocation;
+        m_pending.erase(invocation.get());
         return false;
     }
     Win::SendMessageW(window, WM_INVOKE, wParam, static_cast<Win::LPARAM>(kInvocationTag));
@@ -72,19 +73,14 @@ bool CWin32ThreadInvokerBase::Submit(Core::ICommand* command, bool destroyAfter,
     {
         CLockGuard lock(m_setLock);
         // Still pending means it was never delivered: withdraw it.
-        finished = m_pending.erase(invocation) > 0 || invocation->finished;
+        finished = m_pending.erase(invocation.get()) > 0 || invocation->finished;
     }
     if (!finished) {
         // Taken by a detach or discard on another thread that is still at it: it holds the run lock.
         CLockGuard run(m_runLock);
     }
-    bool ran;
-    {
-        CLockGuard lock(m_setLock);
-        ran = invocation->ran;
-    }
-    delete invocation;
-    return ran;
+    CLockGuard lock(m_setLock);
+    return invocation->ran;
 }
 
 bool CWin32ThreadInvokerBase::IsInvokerThread() const

@@ -143,12 +143,14 @@ public:
             ++m_captureDepth;
             m_capture->BeginCapture();
         }
-        auto* run = new CQueuedRun(m_alive);
+        auto run = std::make_unique<CQueuedRun>(m_alive);
         // An invoker that refuses the run leaves it with us: the execution ends without running.
-        if (m_invoker == nullptr || !m_invoker->InvokeAsync(run, true)) {
-            delete run;
-            Finish();
+        if (m_invoker != nullptr && m_invoker->InvokeAsync(run.get(), true)) {
+            static_cast<void>(run.release());
+            return;
         }
+        run.reset();
+        Finish();
     }
 
     bool IsExecuting() const override { return m_depth != 0; }

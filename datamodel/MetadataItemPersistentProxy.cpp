@@ -13,11 +13,10 @@ CMetadataItemPersistentProxy::CMetadataItemPersistentProxy(const Runtime::INamed
 
 CMetadataItemPersistentProxy::~CMetadataItemPersistentProxy()
 {
-    for (auto& [id, object] : m_interfaces) {
+    for (auto& [id, object] : m_interfaces)
         if (object != nullptr)
             m_metadata->ReleaseObject(object, id);
-        delete[] id;
-    }
+    CoreUtilities::DeleteKeysAndClear(m_interfaces);
 }
 
 const void* CMetadataItemPersistentProxy::GetInterface(const char* interfaceId) const

@@ -81,10 +81,10 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetFromBitmapCache(const std::strin
     Key key{keyPath, scale};
     auto it = m_bitmapCache.find(key);
     if (it != m_bitmapCache.end())
-        return ShareOf(it->second);
+        return ShareOf(it->second.get());
     ISharedBitmap* loaded = alpha ? LoadAlphaBitmap(path, scale) : LoadBitmap(path, scale);
     // A failed load is remembered too: the file is not read again until everything is purged.
-    m_bitmapCache.emplace(std::move(key), ShareOf(loaded));
+    m_bitmapCache.emplace(std::move(key), std::unique_ptr<ISharedBitmap>(ShareOf(loaded)));
     m_bitmapCacheBytes += BitmapBytes(loaded);
     return loaded;
 }
@@ -109,7 +109,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetFromImageCache(const std::string
     if (it != m_imageCache.end()) {
         if (hasAlpha != nullptr)
             *hasAlpha = it->second.hasAlpha;
-        return ShareOf(it->second.bitmap);
+        return ShareOf(it->second.bitmap.get());
     }
     bool alpha = false;
     bool keep = true;
@@ -117,7 +117,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetFromImageCache(const std::string
     if (hasAlpha != nullptr)
         *hasAlpha = alpha;
     if (keep) {
-        m_imageCache.emplace(std::move(key), ImageEntry{ShareOf(loaded), alpha});
+        m_imageCache.emplace(std::move(key), ImageEntry{std::unique_ptr<ISharedBitmap>(ShareOf(loaded)), alpha});
         m_imageCacheBytes += BitmapBytes(loaded);
     }
     return loaded;
@@ -206,14 +206,14 @@ ISharedBitmap* CGraphicResourcesManagerBase::FindInBitmapCache(const char* path,
 {
     auto it = m_bitmapCache.find(Key{path, scale});
     if (it != m_bitmapCache.end())
-        return ShareOf(it->second);
+        return ShareOf(it->second.get());
     if (scale == 1.0)
         return nullptr;
     auto base = m_bitmapCache.find(Key{path, 1.0});
     if (base == m_bitmapCache.end() || base->second == nullptr)
         return nullptr;
     ISharedBitmap* derived = CreateScaledCopy(*base->second, scale);
-    m_bitmapCache.emplace(Key{path, scale}, derived);
+    m_bitmapCache.emplace(Key{path, scale}, std::unique_ptr<ISharedBitmap>(derived));
     m_bitmapCacheBytes += BitmapBytes(derived);
     return ShareOf(derived);
 }
@@ -222,7 +222,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::FindInImageCache(const char* path, 
 {
     auto it = m_imageCache.find(Key{path, scale});
     if (it != m_imageCache.end())
-        return ShareOf(it->second.bitmap);
+        return ShareOf(it->second.bitmap.get());
     if (scale == 1.0)
         return nullptr;
     auto base = m_imageCache.find(Key{path, 1.0});
@@ -230,7 +230,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::FindInImageCache(const char* path, 
         return nullptr;
     const bool hasAlpha = base->second.hasAlpha;
     ISharedBitmap* derived = CreateScaledCopy(*base->second.bitmap, scale);
-    m_imageCache.emplace(Key{path, scale}, ImageEntry{derived, hasAlpha});
+    m_imageCache.emplace(Key{path, scale}, ImageEntry{std::unique_ptr<ISharedBitmap>(derived), hasAlpha});
     m_imageCacheBytes += BitmapBytes(derived);
     return ShareOf(derived);
 }
@@ -253,16 +253,14 @@ void CGraphicResourcesManagerBase::PurgeUnused()
 {
     for (auto it = m_bitmapCache.begin(); it != m_bitmapCache.end();) {
         if (it->second != nullptr && it->second->GetShareCount() == 1) {
-            m_bitmapCacheBytes -= BitmapBytes(it->second);
-            delete it->second;
+            m_bitmapCacheBytes -= BitmapBytes(it->second.get());
             it = m_bitmapCache.erase(it);
         } else
             ++it;
     }
     for (auto it = m_imageCache.begin(); it != m_imageCache.end();) {
         if (it->second.bitmap != nullptr && it->second.bitmap->GetShareCount() == 1) {
-            m_imageCacheBytes -= BitmapBytes(it->second.bitmap);
-            delete it->second.bitmap;
+            m_imageCacheBytes -= BitmapBytes(it->second.bitmap.get());
             it = m_imageCache.erase(it);
         } else
             ++it;
@@ -283,14 +281,10 @@ void CGraphicResourcesManagerBase::Purge(bool all)
         PurgeUnused();
         return;
     }
-    for (auto& entry : m_bitmapCache)
-        delete entry.second;
-    for (auto& entry : m_imageCache)
-        delete entry.second.bitmap;
-    for (auto& entry : m_svgCache)
-        entry.second->Release();
     m_bitmapCache.clear();
     m_imageCache.clear();
+    for (auto& entry : m_svgCache)
+        entry.second->Release();
     m_svgCache.clear();
     m_bitmapCacheBytes = 0;
     m_imageCacheBytes = 0;

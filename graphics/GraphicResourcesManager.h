@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -96,7 +97,7 @@ private:
     };
     struct ImageEntry
     {
-        ISharedBitmap* bitmap;
+        std::unique_ptr<ISharedBitmap> bitmap;
         bool hasAlpha;
     };
     struct PathHash
@@ -109,7 +110,8 @@ private:
                                      const std::function<ISharedBitmap*(bool*, bool*)>& load);
     void PurgeUnused();
 
-    std::unordered_map<Key, ISharedBitmap*, KeyHash> m_bitmapCache;
+    // Each entry holds one share of its bitmap.
+    std::unordered_map<Key, std::unique_ptr<ISharedBitmap>, KeyHash> m_bitmapCache;
     std::unordered_map<Key, ImageEntry, KeyHash> m_imageCache;
     std::unordered_map<std::string, CSVGHolder*, PathHash> m_svgCache;
     std::int64_t m_imageCacheBytes = 0;

@@ -66,14 +66,12 @@ ICursor* CResourcesManager::GetCursor(const char* path)
     if (handle == nullptr)
         return nullptr;
     auto* cursor = new CCursor(handle);
-    m_cursors.emplace(path, cursor->Clone());
+    m_cursors.emplace(path, std::unique_ptr<ICursor>(cursor->Clone()));
     return cursor;
 }
 
 void CResourcesManager::ClearCursors()
 {
-    for (auto& entry : m_cursors)
-        delete entry.second;
     m_cursors.clear();
 }
 

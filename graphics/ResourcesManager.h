@@ -8,6 +8,7 @@
 #include "platform/win/Cursor.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -87,7 +88,7 @@ public:
 private:
     void ClearCursors();
 
-    std::unordered_map<std::string, ICursor*> m_cursors;
+    std::unordered_map<std::string, std::unique_ptr<ICursor>> m_cursors;
     Graphics::CGraphicResourcesManager m_graphics;
     System::CCriticalSection m_lock;
 };

@@ -29,14 +29,12 @@ double TextWidth(IDrawSurface& surface, const std::string& text)
 
 std::string Transformed(const char* text, int transform)
 {
-    char* converted = transform == kTextLowerCase   ? ToLowerCase(text)
-                      : transform == kTextUpperCase ? ToUpperCase(text)
-                                                    : nullptr;
+    const std::unique_ptr<char[]> converted(transform == kTextLowerCase   ? ToLowerCase(text)
+                                            : transform == kTextUpperCase ? ToUpperCase(text)
+                                                                          : nullptr);
     if (!converted)
         return text;
-    std::string result(converted);
-    delete[] converted;
-    return result;
+    return std::string(converted.get());
 }
 
 } // namespace

@@ -450,7 +450,11 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned, ILightWidget* after
     child->SetParent(this, owned, after);
     const int existing = FindChild(child);
     if (existing >= 0) {
-        m_children[static_cast<std::size_t>(existing)].owned = owned;
+        std::unique_ptr<ILightWidget>& kept = m_children[static_cast<std::size_t>(existing)].owned;
+        if (!owned)
+            static_cast<void>(kept.release());
+        else if (kept == nullptr)
+            kept.reset(child);
     } else {
         auto position = m_children.end();
         if (after && after != child) {
@@ -458,7 +462,7 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned, ILightWidget* after
             if (below >= 0)
                 position = m_children.begin() + below + 1;
         }
-        m_children.insert(position, Child{child, owned});
+        m_children.insert(position, Child{child, std::unique_ptr<ILightWidget>(owned ? child : nullptr)});
         // A new list of children is a change of the widget's own: what a painter keeps by it no longer holds.
         m_changeSerial = m_ownChangeSerial = NextChangeSerial();
         child->InvalidateAll();
@@ -474,7 +478,8 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
     if (index < 0)
         return false;
     m_childrenGuard = true;
-    const bool owned = m_children[static_cast<std::size_t>(index)].owned;
+    // The caller takes an owned child back.
+    const bool owned = m_children[static_cast<std::size_t>(index)].owned.release() != nullptr;
     m_children.erase(m_children.begin() + index);
     m_changeSerial = m_ownChangeSerial = NextChangeSerial();
     const Core::C2DRectangle area(PositionOfLight(*child), SizeOfLight(*child));
@@ -492,13 +497,12 @@ void CLightWidget::RemoveAllChildren()
     children.swap(m_children);
     if (!children.empty())
         m_changeSerial = m_ownChangeSerial = NextChangeSerial();
-    for (const Child& child : children) {
+    for (Child& child : children) {
         Invalidate(Core::C2DRectangle(PositionOfLight(*child.widget), SizeOfLight(*child.widget)));
         // Detached first: a child that lives on keeps no link to this widget, and one that dies reaches
         // neither this widget (perhaps dying itself) nor the input manager from its destructor.
         child.widget->SetParent(nullptr, true, nullptr);
-        if (child.owned)
-            delete child.widget;
+        child.owned.reset();
     }
     m_childrenGuard = guarded;
 }

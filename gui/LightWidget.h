@@ -361,7 +361,8 @@ private:
     struct Child
     {
         ILightWidget* widget;
-        bool owned;
+        // Set when this widget keeps the child.
+        std::unique_ptr<ILightWidget> owned;
     };
 
     // Hands the widget's drag-source registration to another input manager.

@@ -60,7 +60,7 @@ void CTabWidget::AddTab(CWidget* page, const char* title, bool owned, Win::HBITM
     item.iImage = image;
     Win::SendMessageW(m_window, Win::TCM_INSERTITEMW, static_cast<Win::WPARAM>(m_tabCount),
                       reinterpret_cast<Win::LPARAM>(&item));
-    m_pages.push_back({page, owned});
+    m_pages.push_back({page, std::unique_ptr<CWidget>(owned ? page : nullptr)});
     RefreshSelection();
     if (m_selection == m_tabCount)
         ShowCurrentPage();
@@ -115,11 +115,10 @@ void CTabWidget::RemoveAllTabs()
     if (m_imageList)
         Win::ImageList_Destroy(m_imageList);
     m_imageList = nullptr;
+    // Emptied first: a page's destructor finds no page list.
     std::vector<CPage> pages;
     pages.swap(m_pages);
-    for (const CPage& page : pages)
-        if (page.owned)
-            delete page.widget;
+    pages.clear();
 }
 
 void CTabWidget::HandleNativeEvent(CWin32NativeEvent& event)

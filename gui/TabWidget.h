@@ -6,6 +6,7 @@
 #include "gui/NativeWidget.h"
 #include "platform/win/ImageList.h"
 
+#include <memory>
 #include <vector>
 
 namespace Tessik::GUI::Widgets {
@@ -34,7 +35,8 @@ private:
     struct CPage
     {
         CWidget* widget;
-        bool owned;
+        // Set when the tab widget keeps the page.
+        std::unique_ptr<CWidget> owned;
     };
     void ShowCurrentPage();
     void HidePage(int index);

@@ -52,8 +52,7 @@ bool CFunctionMTRefCountProxy::DeSerialize(Serialization::IReadDataStream& strea
         Detail::ReadSharedFunction<IFunction>(stream, "value", m_item ? &m_item->GetItem() : nullptr);
     const bool install = read.ok || !incremental;
     // A private copy that was not completely read is never installed.
-    if (read.copy && (read.copy != read.target || !install))
-        delete read.copy;
+    Detail::DropUnusedCopy(read, install);
     if (install)
         Detail::ReplaceFunctionItem<IFunction>(m_item, read.target);
     return read.ok || incremental;

@@ -88,8 +88,7 @@ public:
     {
         Math::Detail::TSharedRead<T> read =
             Math::Detail::ReadSharedFunction<T>(stream, "object", m_item ? &m_item->GetItem() : nullptr);
-        if (read.copy && read.copy != read.target)
-            delete read.copy;
+        Math::Detail::DropUnusedCopy(read, true);
         SetFunction(read.target);
         return read.ok;
     }

@@ -4,6 +4,8 @@
 #include "core/Ownership.h"
 #include "math/TypedObjects.h"
 
+#include <memory>
+
 namespace Tessik::Core {
 
 template <class T>
@@ -35,25 +37,25 @@ public:
     {
         T* held = const_cast<T*>(m_holder->GetObject());
         T* candidate = nullptr;
-        T* clone = nullptr;
+        std::unique_ptr<T> clone;
         if (m_holder->IsOwned()) {
             candidate = held;
         } else {
             Math::Detail::CTypedObjectProbe probe;
             probe.DeSerialize(stream);
-            if (probe.incremental && !probe.typeRead && held)
-                candidate = clone = held->Clone();
+            if (probe.incremental && !probe.typeRead && held) {
+                clone.reset(held->Clone());
+                candidate = clone.get();
+            }
         }
         auto reader = Math::Detail::ReaderInto(&candidate);
         if (!reader.DeSerialize(stream)) {
-            if (candidate && candidate != held)
-                delete candidate;
-            if (clone && clone != candidate)
-                delete clone;
+            // What the reader made instead goes too; the clone goes with its owner.
+            const std::unique_ptr<T> made(candidate != held && candidate != clone.get() ? candidate : nullptr);
             return stream.IsIncremental();
         }
-        if (clone && clone != candidate)
-            delete clone;
+        if (candidate == clone.get())
+            static_cast<void>(clone.release());
         m_holder->Set(candidate, true);
         return true;
     }

@@ -36,6 +36,14 @@ struct TSharedRead
     T* copy = nullptr;
 };
 
+// Frees the private copy of a read unless it is the target that gets installed.
+template <class T>
+void DropUnusedCopy(const TSharedRead<T>& read, bool installed)
+{
+    if (read.copy != nullptr && (read.copy != read.target || !installed))
+        delete read.copy;
+}
+
 // Reads the typed object `name` for a holder whose current function is shared and never written:
 // an update of values only works on a private copy of the current function.
 template <class T>

@@ -34,9 +34,8 @@ public:
         if (incremental) {
             bool isNull = false;
             nullRead = stream.ReadBool("isNull", &isNull);
-            char* type = nullptr;
-            typeRead = stream.ReadString("type", type);
-            delete[] type;
+            std::unique_ptr<char[]> type;
+            typeRead = Serialization::ReadOwnedString(stream, "type", type);
         }
         return true;
     }

@@ -290,14 +290,14 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
     entry->model = std::make_unique<CSkinModel>(&thread->GetTimerSerializer(), thread);
     CSkinModel& model = *entry->model;
     CLoggedMessageLog log;
-    model.SetDictionaryMessageLog(&log);
+    model.SetMessageLog(&log);
     AppEngine::LoadSkinModelFile(path, model, log, m_modelCallback);
     // Every timer of the thread's models counts again from the model just built.
     thread->GetTimerSerializer().ResetCounters();
     if (HasErrors(log)) {
         // No window to report over while a host creates the plug-in: the reasons go to the log.
         log.LogErrors(path);
-        model.SetDictionaryMessageLog(nullptr);
+        model.SetMessageLog(nullptr);
         return nullptr;
     }
     cache.entries.emplace(path, std::move(entry));
@@ -314,10 +314,10 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
             stateFile.Append(".xml");
             // The object is named after the model, or after the state file without its extension.
             auto* saver = new CGlobalModelAutoLoadSaveUtility(model, stateFile.GetCString(), fileName.GetCString());
-            model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(saver));
+            model.AddOwned(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(saver));
         }
     }
-    model.SetDictionaryMessageLog(nullptr);
+    model.SetMessageLog(nullptr);
     return &model;
 }
 
@@ -377,12 +377,12 @@ void CAudioPluginModel::ReloadInstanceModel()
             std::make_unique<CSkinModel>(&thread->GetTimerSerializer(), thread, m_connections->GetModelContext());
         m_instancePath = path;
         CLoggedMessageLog log;
-        m_instanceModel->SetDictionaryMessageLog(&log);
+        m_instanceModel->SetMessageLog(&log);
         // The shared and global models outlive the instance model that refers to their objects.
         LoadPluginModelFile(path.GetCString(), *m_instanceModel, *m_connections, log, m_changeRelay, m_secondaryRelay,
                             m_sharedModel, m_globalModel, m_modelCallback);
         thread->GetTimerSerializer().ResetCounters();
-        m_instanceModel->SetDictionaryMessageLog(nullptr);
+        m_instanceModel->SetMessageLog(nullptr);
         if (HasErrors(log)) {
             log.LogErrors(path.GetCString());
             m_instanceModel.reset();

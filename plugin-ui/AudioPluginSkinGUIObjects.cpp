@@ -157,7 +157,7 @@ void CSkinGUIBuiltIns::Publish(AppEngine::ISkinModel& model, const AppEngine::IS
 {
     // An object the model has already stays.
     const auto wanted = [&](const char* id) {
-        return used.IsExposed(id) && model.GetObjects().GetObject(id) == nullptr;
+        return used.IsExposed(id) && model.GetExposedObjects().GetObject(id) == nullptr;
     };
 
     using PresetString = DataModel::TCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;

@@ -72,7 +72,7 @@ void CSkinGUIBuiltIns::PublishSetupCommands(AppEngine::ISkinModel& model, const 
         return *kept->mirror;
     };
     const auto wanted = [&](const std::string& id) {
-        return used.IsExposed(id.c_str()) && model.GetObjects().GetObject(id.c_str()) == nullptr;
+        return used.IsExposed(id.c_str()) && model.GetExposedObjects().GetObject(id.c_str()) == nullptr;
     };
     GUI::IWidget& window = *m_context.GetSkin();
     Core::ICapture& capture = m_context.GetSkin()->GetSkinData();

@@ -22,7 +22,7 @@ CGUISkinAboutDialog::CGUISkinAboutDialog(const char* skinPath, double scale)
     // Made for every load, so that the skin finds it while it is read.
     Audio::Plugin::AddSkinModelPublisher(
         m_vocabulary, "about box", [this](ISkinModel& model, const ISkinModel::IdSet&) {
-            if (model.GetObjects().GetObject("CloseWindow") != nullptr)
+            if (model.GetExposedObjects().GetObject("CloseWindow") != nullptr)
                 return;
             auto* close =
                 new DataModel::Objects::CAction(new System::TAsyncCommand<CGUISkinAboutDialog>(

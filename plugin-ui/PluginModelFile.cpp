@@ -39,7 +39,7 @@ bool LoadPluginModelFile(const char* path, AppEngine::ISkinModel& model, IPlugin
     const CHeldIdentifiers held(model.GetExposedObjects());
     for (AppEngine::ISkinModel* group : {firstGroup, secondGroup})
         if (group != nullptr)
-            model.ExposeObjectsByReference("", group->GetExposedObjects(), &model.GetUsedNames(), &held);
+            model.ExposeObjectsByReference("", group->GetExposedObjects(), &model.GetUsedIdentifiers(), &held);
     return factory.ParseModel(path, true);
 }
 

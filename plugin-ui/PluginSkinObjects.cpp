@@ -74,7 +74,7 @@ private:
 
 // The command as a listener; an adapter for a plain command goes to the model, which outlives every
 // registration made after it.
-Core::INotify* AsListener(AppEngine::ISkinModel& model, Core::ICommand* command)
+Core::INotify* AsListener(AppEngine::ISkinModelRegistry& model, Core::ICommand* command)
 {
     if (command == nullptr)
         return nullptr;
@@ -360,7 +360,7 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     auto owned = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
     CConstMIDICCMessageTimerProxy* mirror = owned.get();
     model.AddOwned(Owned(std::move(owned)));
-    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetObjects())) {
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetExposedObjects())) {
         auto lastMessage = std::make_unique<Runtime::CDynamicObject>();
         lastMessage->AddRefreshTime(mirror, false);
         objects->AddObject("midi.last_message", lastMessage.release(), true);

@@ -226,9 +226,8 @@ bool CAudioPluginDefaultSettings::Save()
     const char* path = m_paths != nullptr ? m_paths->GetGlobalSettingsFilePath() : "";
     if (Core::StrIsEmpty(path))
         return false;
-    char* parent = System::CFilePath(path).GetParentFolder();
-    const bool folder = Core::StrIsEmpty(parent) || System::CreateFolder(parent);
-    delete[] parent;
+    const std::unique_ptr<char[]> parent(System::CFilePath(path).GetParentFolder());
+    const bool folder = Core::StrIsEmpty(parent.get()) || System::CreateFolder(parent.get());
     if (!folder)
         return false;
     Serialization::CXmlDataObject document("GlobalSettings", Serialization::CXmlBaseDataObject::kAttributeMode);
@@ -267,16 +266,15 @@ bool CAudioPluginDefaultSettings::DeSerialize(IReadDataStream& stream)
     std::int32_t version = 0;
     bool ok = stream.ReadInt("version", &version);
 
-    char* skin = nullptr;
-    if (stream.ReadString("skinFile", skin)) {
-        System::CFilePath path(skin != nullptr ? skin : "");
+    std::unique_ptr<char[]> skin;
+    if (Serialization::ReadOwnedString(stream, "skinFile", skin)) {
+        System::CFilePath path(skin != nullptr ? skin.get() : "");
         path.MakeAbsolute(m_baseFolder.GetCString());
         Core::CLockGuard lock(m_skinFileLock);
         m_skinFile = path.GetPath();
     } else {
         ok = false;
     }
-    delete[] skin;
 
     {
         Core::CLockGuard lock(m_inputLock);

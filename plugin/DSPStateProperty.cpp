@@ -22,20 +22,15 @@ bool CDSPStatePropertyValue::Serialize(Serialization::IWriteDataStream& stream) 
 {
     char* text = nullptr;
     const bool printed = m_document.ToString(text);
-    const bool ok = stream.WriteString("data", printed && text != nullptr ? text : "");
-    delete[] text;
-    return ok;
+    const std::unique_ptr<char[]> held(text);
+    return stream.WriteString("data", printed && text != nullptr ? text : "");
 }
 
 bool CDSPStatePropertyValue::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    char* text = nullptr;
-    if (stream.ReadString("data", text)) {
-        const bool parsed = text != nullptr && m_document.Parse(text);
-        delete[] text;
-        if (parsed)
-            return true;
-    }
+    std::unique_ptr<char[]> text;
+    if (Serialization::ReadOwnedString(stream, "data", text) && text != nullptr && m_document.Parse(text.get()))
+        return true;
     if (!stream.IsIncremental())
         m_document.Clear();
     return stream.IsIncremental();

@@ -30,25 +30,21 @@ void CIncrementalHistoryManager::PushState()
     const bool couldBack = CanStepBack();
     if (m_target == nullptr || m_maxDepth == 0)
         return;
-    CIncrementalMemDataObject* base = m_current != m_snapshots.end() ? *m_current : nullptr;
-    auto* snapshot = new CIncrementalMemDataObject(base, false, &m_attributes);
+    CIncrementalMemDataObject* base = m_current != m_snapshots.end() ? m_current->get() : nullptr;
+    auto snapshot = std::make_unique<CIncrementalMemDataObject>(base, false, &m_attributes);
     m_target->Serialize(*snapshot);
-    if (snapshot->IsUnchanged()) {
-        delete snapshot;
+    if (snapshot->IsUnchanged())
         return;
-    }
     if (m_current != m_snapshots.end()) {
         for (auto it = std::next(m_current); it != m_snapshots.end();) {
-            delete *it;
             it = m_snapshots.erase(it);
             --m_count;
         }
     }
-    m_current = m_snapshots.insert(m_snapshots.end(), snapshot);
+    m_current = m_snapshots.insert(m_snapshots.end(), std::move(snapshot));
     ++m_count;
     if (m_maxDepth != -1 && m_count > m_maxDepth) {
         const bool wasCurrent = m_current == m_snapshots.begin();
-        delete m_snapshots.front();
         m_snapshots.pop_front();
         --m_count;
         m_snapshots.front()->SetBase(nullptr);
@@ -121,8 +117,6 @@ void CIncrementalHistoryManager::Clear()
 {
     const bool couldForward = CanStepForward();
     const bool couldBack = CanStepBack();
-    for (CIncrementalMemDataObject* snapshot : m_snapshots)
-        delete snapshot;
     m_snapshots.clear();
     m_current = m_snapshots.end();
     m_count = 0;

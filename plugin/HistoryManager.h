@@ -7,6 +7,7 @@
 #include "serialization/NamedAttributes.h"
 
 #include <list>
+#include <memory>
 
 namespace Tessik::Serialization {
 
@@ -55,7 +56,7 @@ public:
     int GetCount() const { return m_count; }
 
 private:
-    using Snapshots = std::list<CIncrementalMemDataObject*>;
+    using Snapshots = std::list<std::unique_ptr<CIncrementalMemDataObject>>;
     // Moves the current position to to and lets the target read the step from from.
     void Apply(Snapshots::iterator from, Snapshots::iterator to);
 

@@ -272,10 +272,8 @@ bool CIncrementalMemDataObject::RemoveValue(const char* name)
         return true;
     auto it = m_values.find(name);
     if (it != m_values.end()) {
-        const char* key = it->first;
         CIncrementalValueCell* cell = it->second;
-        m_values.erase(it);
-        delete[] key;
+        CoreUtilities::EraseWithKey(m_values, it);
         cell->Release();
     }
     return true;
@@ -283,11 +281,9 @@ bool CIncrementalMemDataObject::RemoveValue(const char* name)
 
 void CIncrementalMemDataObject::Clear()
 {
-    for (auto& [key, cell] : m_values) {
-        delete[] key;
-        cell->Release();
-    }
-    m_values.clear();
+    for (auto& entry : m_values)
+        entry.second->Release();
+    CoreUtilities::DeleteKeysAndClear(m_values);
     m_unchanged = false;
 }
 
@@ -391,9 +387,9 @@ bool CIncrementalMemDataObject::WriteScalar(const char* name, Equal equal, Write
         }
     }
     m_unchanged = false;
-    auto* buffer = new CIncrementalDataBuffer(m_attributes);
+    auto buffer = std::make_unique<CIncrementalDataBuffer>(m_attributes);
     const bool written = write(*buffer);
-    Store(name, new CIncrementalValueCell(buffer));
+    Store(name, new CIncrementalValueCell(std::move(buffer)));
     return written;
 }
 
@@ -408,21 +404,19 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
         if (it != m_base->m_values.end())
             baseCell = it->second;
     }
-    auto* buffer = new CIncrementalDataBuffer(m_attributes);
+    auto buffer = std::make_unique<CIncrementalDataBuffer>(m_attributes);
     bool subUnchanged = false;
     if (!buffer->WriteObject(object, baseCell != nullptr ? &baseCell->GetBuffer() : nullptr, subUnchanged)) {
-        delete buffer;
         m_unchanged = false;
         return false;
     }
     if (subUnchanged && baseCell != nullptr) {
-        delete buffer;
         baseCell->AddRef();
         Store(name, baseCell);
         return true;
     }
     m_unchanged = false;
-    Store(name, new CIncrementalValueCell(buffer));
+    Store(name, new CIncrementalValueCell(std::move(buffer)));
     return true;
 }
 
@@ -497,18 +491,17 @@ bool CIncrementalMemDataObject::ComputeDifference(const CIncrementalMemDataObjec
         if (a != nullptr && b != nullptr) {
             // Sub-objects of neighbouring snapshots are neighbours themselves unless one was written without
             // a base; then the whole sub-object of other is the difference.
-            auto* sub = new CIncrementalMemDataObject(out.m_attributes);
+            auto sub = std::make_unique<CIncrementalMemDataObject>(out.m_attributes);
             if (!a->ComputeDifference(*b, *sub)) {
-                delete sub;
                 cell->AddRef();
                 out.Store(name, cell);
                 continue;
             }
             if (sub->IsIncremental())
                 skipped = true;
-            auto* buffer = new CIncrementalDataBuffer(out.m_attributes);
-            buffer->SetObject(sub);
-            out.Store(name, new CIncrementalValueCell(buffer));
+            auto buffer = std::make_unique<CIncrementalDataBuffer>(out.m_attributes);
+            buffer->SetObject(sub.release());
+            out.Store(name, new CIncrementalValueCell(std::move(buffer)));
             continue;
         }
         cell->AddRef();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Tessik::Serialization {
 
@@ -91,7 +92,7 @@ private:
 class CIncrementalValueCell
 {
 public:
-    explicit CIncrementalValueCell(CIncrementalDataBuffer* buffer) : m_buffer(buffer) {}
+    explicit CIncrementalValueCell(std::unique_ptr<CIncrementalDataBuffer> buffer) : m_buffer(std::move(buffer)) {}
     CIncrementalValueCell(const CIncrementalValueCell&) = delete;
     CIncrementalValueCell& operator=(const CIncrementalValueCell&) = delete;
     void AddRef() { m_count.fetch_add(1, std::memory_order_relaxed); }
@@ -100,8 +101,8 @@ public:
     CIncrementalDataBuffer& GetBuffer() const { return *m_buffer; }
 
 private:
-    ~CIncrementalValueCell() { delete m_buffer; }
-    CIncrementalDataBuffer* m_buffer;
+    ~CIncrementalValueCell() = default;
+    std::unique_ptr<CIncrementalDataBuffer> m_buffer;
     std::atomic<int> m_count{1};
 };
 

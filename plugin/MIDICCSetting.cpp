@@ -23,12 +23,10 @@ int IndexOf(const char* const (&names)[N], const char* text)
 template <std::size_t N>
 int ReadName(Serialization::IReadDataStream& stream, const char* key, const char* const (&names)[N])
 {
-    char* text = nullptr;
-    if (!stream.ReadString(key, text))
+    std::unique_ptr<char[]> text;
+    if (!Serialization::ReadOwnedString(stream, key, text))
         return -1;
-    const int index = IndexOf(names, text);
-    delete[] text;
-    return index;
+    return IndexOf(names, text.get());
 }
 
 } // namespace

@@ -44,15 +44,14 @@ bool CMIDIActionTriggerSetting::DeSerialize(Serialization::IReadDataStream& stre
 {
     bool changed = false;
     const bool ok = DeSerializeMessage(stream, "midiEnabled", changed);
-    char* text = nullptr;
+    std::unique_ptr<char[]> text;
     bool typeFound = false;
-    if (stream.ReadString("type", text)) {
+    if (Serialization::ReadOwnedString(stream, "type", text)) {
         for (int i = 0; i < 2 && !typeFound; ++i)
-            if (Core::StrEquals(kTriggerTypeNames[i], text)) {
+            if (Core::StrEquals(kTriggerTypeNames[i], text.get())) {
                 changed = Store(m_type, i) || changed;
                 typeFound = true;
             }
-        delete[] text;
     }
     if (changed)
         NotifyChanged();

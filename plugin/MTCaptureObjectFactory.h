@@ -294,7 +294,6 @@ public:
                 item->Release();
             m_retired.clear();
         }
-        delete m_valueHook;
     }
 
     Owned CreateValue() const override
@@ -352,11 +351,7 @@ public:
     System::CCriticalSection& GetRetireLock() { return m_retireLock; }
     int GetRetiredCount() const { return static_cast<int>(m_retired.size()); }
     // Owned: run on every copy the factory makes, before it becomes current.
-    void SetValueHook(Core::TIArgCommand<Mutable*>* hook)
-    {
-        delete m_valueHook;
-        m_valueHook = hook;
-    }
+    void SetValueHook(Core::TIArgCommand<Mutable*>* hook) { m_valueHook.reset(hook); }
 
     // The hand-over, with the shared lock held by the caller (the audio thread through a try-lock): when the
     // value changed, the slot takes a reference to the current item and the flag is cleared.
@@ -422,7 +417,7 @@ private:
     std::vector<Item*> m_retired;
     unsigned m_ownerThread = 0;
     bool m_hasOwnerThread = false;
-    Core::TIArgCommand<Mutable*>* m_valueHook = nullptr;
+    std::unique_ptr<Core::TIArgCommand<Mutable*>> m_valueHook;
 };
 
 namespace Detail {

@@ -21,13 +21,15 @@ public:
         CSlot(const CSlot&) = delete;
         CSlot& operator=(const CSlot&) = delete;
         CSlot() = default;
-        ~CSlot() { Set(nullptr, false); }
+        ~CSlot() = default;
+        // Setting the script the slot keeps again, not owned, hands it back to the caller.
         void Set(IASScript* script, bool owned)
         {
-            if (m_owned && m_script != script)
-                delete m_script;
+            if (m_owned.get() != script)
+                m_owned.reset(owned ? script : nullptr);
+            else if (!owned)
+                static_cast<void>(m_owned.release());
             m_script = script;
-            m_owned = owned;
             spent = false;
         }
         IASScript* Get() const { return m_script; }
@@ -36,7 +38,7 @@ public:
 
     private:
         IASScript* m_script = nullptr;
-        bool m_owned = false;
+        std::unique_ptr<IASScript> m_owned;
     };
 
     CASCommand(IASScript* script = nullptr, bool owned = false, Core::IMessageLog* log = nullptr)

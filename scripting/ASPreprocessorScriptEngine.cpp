@@ -4,6 +4,8 @@
 #include "scripting/ASEngine.h"
 #include "skin/parser/PreprocessorScriptEngine.h"
 
+#include <memory>
+
 namespace Tessik::AngelScriptEngine {
 
 namespace {
@@ -32,12 +34,10 @@ class CASPreprocessorScriptEngineFactory : public AppEngine::IPreprocessorScript
 public:
     AppEngine::IPreprocessorScriptEngine* Create(Core::IMessageLog& log) override
     {
-        auto* engine = new CASPreprocessorScriptEngine();
-        if (!engine->Create(log)) {
-            delete engine;
+        auto engine = std::make_unique<CASPreprocessorScriptEngine>();
+        if (!engine->Create(log))
             return nullptr;
-        }
-        return engine;
+        return engine.release();
     }
 };
 

@@ -155,7 +155,7 @@ private:
             script = engine->CreateScriptCommand(text, "", id != nullptr && *id != '\0' ? id : parser.GetCurrentFile(),
                                                  parser.GetCurrentLine() - 1);
             if (script != nullptr)
-                model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(script));
+                model.AddOwned(new CoreUtilities::TDestroyAdapter<Core::ICommand>(script));
         }
 
         auto* canvas = new CScriptCanvasGraphics(script, attributes.IsValueEqual("mouse_sensitive", "true"));
@@ -183,9 +183,9 @@ private:
         if (factory.IsUsed(invalidate.c_str())) {
             auto* action = new DataModel::Objects::CAction(new CInvalidateCanvas(canvas.GetLink()), true);
             action->GetWritableInfo().SetName("Invalidate");
-            result &= factory.GetModel()->AddAction(invalidate.c_str(),
-                                                    static_cast<DataModel::Objects::IConstActionWrapper*>(action),
-                                                    &factory.GetUsedNames(), 1);
+            result &= factory.GetModel()->ExposeAction(invalidate.c_str(),
+                                                       static_cast<DataModel::Objects::IConstActionWrapper*>(action),
+                                                       &factory.GetUsedNames(), 1);
         }
         result &= factory.ExposeFont(scale, id.c_str(), attributes, &canvas);
         result &= factory.ExposeColor((id + ".text_color").c_str(), attributes, &canvas,

@@ -55,8 +55,9 @@ IDrawSurface* Alive(const Life& life)
 class CContext : public CCounted
 {
 public:
-    // An owned surface draws into the bitmap, which the context keeps alive.
-    CContext(Life life, bool owned, CBitmapWrapper* bitmap) : m_life(std::move(life)), m_owned(owned), m_bitmap(bitmap)
+    // An owned surface (null: the canvas's own) draws into the bitmap, which the context keeps alive.
+    CContext(Life life, std::unique_ptr<IDrawSurface> owned, CBitmapWrapper* bitmap)
+        : m_life(std::move(life)), m_owned(std::move(owned)), m_bitmap(bitmap)
     {
         if (m_bitmap != nullptr)
             m_bitmap->AddRef();
@@ -67,9 +68,9 @@ public:
 private:
     ~CContext() override
     {
-        if (m_owned) {
+        if (m_owned != nullptr) {
             m_life->alive = false;
-            delete m_life->surface;
+            m_owned.reset();
             m_life->surface = nullptr;
         }
         if (m_bitmap != nullptr)
@@ -77,7 +78,7 @@ private:
     }
 
     Life m_life;
-    bool m_owned;
+    std::unique_ptr<IDrawSurface> m_owned;
     CBitmapWrapper* m_bitmap;
 };
 
@@ -163,7 +164,7 @@ CContext* GetCurrentContext()
 {
     if (!g_current || g_current->surface == nullptr)
         return nullptr;
-    return new CContext(g_current, false, nullptr);
+    return new CContext(g_current, nullptr, nullptr);
 }
 
 // ---- bitmap ------------------------------------------------------------------------------------------------
@@ -180,12 +181,12 @@ CContext* BuildContext(CBitmapWrapper* bitmap)
 {
     if (bitmap->Get().GetHandle() == nullptr)
         return nullptr;
-    IDrawSurface* surface = bitmap->Get().CreateDrawSurface();
+    std::unique_ptr<IDrawSurface> surface(bitmap->Get().CreateDrawSurface());
     if (surface == nullptr)
         return nullptr;
     auto life = std::make_shared<CSurfaceLife>();
-    life->surface = surface;
-    return new CContext(std::move(life), true, bitmap);
+    life->surface = surface.get();
+    return new CContext(std::move(life), std::move(surface), bitmap);
 }
 
 // ---- sub-objects -------------------------------------------------------------------------------------------

@@ -352,11 +352,10 @@ bool CDataBuffer::Serialize(IWriteDataStream& stream) const
 bool CDataBuffer::DeSerialize(IReadDataStream& stream)
 {
     const bool incremental = stream.IsIncremental();
-    char* type = nullptr;
+    std::unique_ptr<char[]> type;
     std::int32_t kind = -1;
-    if (stream.ReadString("type", type))
-        kind = FindValueKind(type);
-    delete[] type;
+    if (ReadOwnedString(stream, "type", type))
+        kind = FindValueKind(type.get());
     const bool typeFound = kind >= 0;
     if (!typeFound) {
         if (!incremental)
@@ -440,26 +439,24 @@ bool CDataBuffer::DeSerializeBlock(IReadDataStream& stream, std::int32_t kind, b
 {
     bool read = false;
     if (kind == ValueKindString) {
-        char* text = nullptr;
-        if (stream.ReadString("value", text)) {
-            read = SetString(text);
-            delete[] text;
-        }
+        std::unique_ptr<char[]> text;
+        if (ReadOwnedString(stream, "value", text))
+            read = SetString(text.get());
     } else {
-        char* data = nullptr;
+        char* raw = nullptr;
         int size = 0;
-        if (stream.ReadData("value", data, size)) {
+        if (stream.ReadData("value", raw, size)) {
+            std::unique_ptr<char[]> data(raw);
             if (size >= 0) {
                 // Takes the stream's array over as the storage.
                 FreeStorage();
-                m_bytes.reset(data);
+                m_bytes = std::move(data);
                 if (m_bytes == nullptr)
                     m_bytes = std::make_unique<char[]>(1);
                 m_size = static_cast<std::uint64_t>(size);
                 m_kind = ValueKindBytes;
                 read = true;
-            } else
-                delete[] data;
+            }
         }
     }
     if (read)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Tessik::Containers {
 class IConstNamedAttributes;
@@ -107,5 +108,14 @@ enum EValueKind : std::int32_t
 const char* GetValueKindName(std::int32_t kind);
 // The kind whose name equals the text exactly, or -1.
 std::int32_t FindValueKind(const char* name);
+
+// ReadString into an owner of the array it hands out; the owner is emptied when nothing was read.
+inline bool ReadOwnedString(IReadDataStream& stream, const char* name, std::unique_ptr<char[]>& text)
+{
+    char* raw = nullptr;
+    const bool read = stream.ReadString(name, raw);
+    text.reset(raw);
+    return read;
+}
 
 } // namespace Tessik::Serialization

@@ -102,7 +102,7 @@ CDataBuffer* CMemDataObject::Find(const char* name) const
     if (name == nullptr)
         return nullptr;
     const auto it = m_values.find(name);
-    return it != m_values.end() ? it->second : nullptr;
+    return it != m_values.end() ? it->second.get() : nullptr;
 }
 
 bool CMemDataObject::HasValue(const char* name) const
@@ -117,24 +117,18 @@ bool CMemDataObject::RemoveValue(const char* name)
     const auto it = m_values.find(name);
     if (it == m_values.end())
         return true;
-    const char* key = it->first;
-    CDataBuffer* buffer = it->second;
-    m_values.erase(it);
-    delete buffer;
-    delete[] key;
+    CoreUtilities::EraseWithKey(m_values, it);
     return true;
 }
 
 void CMemDataObject::Clear()
 {
-    for (auto& entry : m_values)
-        delete entry.second;
     CoreUtilities::DeleteKeysAndClear(m_values);
 }
 
 void CMemDataObject::Store(const char* name, CDataBuffer* buffer)
 {
-    m_values.emplace(Core::StrDuplicate(name), buffer);
+    m_values.emplace(Core::StrDuplicate(name), std::unique_ptr<CDataBuffer>(buffer));
 }
 
 CDataBuffer* CMemDataObject::Replace(const char* name)

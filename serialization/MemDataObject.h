@@ -65,7 +65,7 @@ private:
     template <class T>
     bool ReadFixed(const char* name, T* value, bool (CDataBuffer::*get)(T*));
 
-    Containers::THashMap<CDataBuffer*> m_values;
+    Containers::THashMap<std::unique_ptr<CDataBuffer>> m_values;
     const Containers::IConstNamedAttributes* m_attributes;
 };
 } // namespace Tessik::Serialization

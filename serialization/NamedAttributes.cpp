@@ -89,11 +89,7 @@ void CNamedAttributes::SetValue(const char* name, const char* value)
         return;
     auto it = m_pairs.find(name);
     if (it != m_pairs.end()) {
-        if (it->second == value)
-            return;
-        char* copy = Core::StrDuplicate(value); // before freeing: value may point into the old copy
-        delete[] it->second;
-        it->second = copy;
+        Core::StrAssign(it->second, value);
         return;
     }
     m_pairs.emplace(Core::StrDuplicate(name), Core::StrDuplicate(value));
@@ -106,17 +102,14 @@ void CNamedAttributes::RemoveValue(const char* name)
     auto it = m_pairs.find(name);
     if (it == m_pairs.end())
         return;
-    const char* key = it->first;
-    char* value = it->second;
-    m_pairs.erase(it);
-    delete[] key;
-    delete[] value;
+    Core::StrAssign(it->second, nullptr);
+    CoreUtilities::EraseWithKey(m_pairs, it);
 }
 
 void CNamedAttributes::Clear()
 {
     for (auto& pair : m_pairs)
-        delete[] pair.second;
+        Core::StrAssign(pair.second, nullptr);
     CoreUtilities::DeleteKeysAndClear(m_pairs);
 }
 

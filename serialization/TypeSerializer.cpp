@@ -45,9 +45,8 @@ bool CTypeDeSerializerTester::DeSerialize(IReadDataStream& stream)
     if (m_incremental) {
         bool isNull = false;
         m_nullRead = stream.ReadBool("isNull", &isNull);
-        char* type = nullptr;
-        m_typeRead = stream.ReadString("type", type);
-        delete[] type;
+        std::unique_ptr<char[]> type;
+        m_typeRead = ReadOwnedString(stream, "type", type);
     }
     return true;
 }

@@ -1095,12 +1095,10 @@ bool CXmlBaseDataObject::WriteString(const char* name, const char* text)
 
 bool CXmlBaseDataObject::WriteData(const char* name, const void* data, std::size_t size)
 {
-    char* text = EncodeBase64(data, size);
+    const std::unique_ptr<char[]> text(EncodeBase64(data, size));
     if (text == nullptr)
         return false;
-    const bool written = WriteText(name, "DATA", text);
-    delete[] text;
-    return written;
+    return WriteText(name, "DATA", text.get());
 }
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
@@ -1131,8 +1129,8 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
 {
     char* text = nullptr;
     if (other.ToString(text)) {
+        const std::unique_ptr<char[]> held(text);
         ParseText(text, strlen(text));
-        delete[] text;
     }
 }
 

@@ -116,7 +116,7 @@ bool ExposePushedState(CSkinUIElementsHandler& handler, DataModel::GUIWidgets::C
         return true;
     CParamInfo info(0, 0, 1, state.IsPushed() ? 1 : 0, "Pushed");
     info.SetValueToText(new CEnumToText("up;down", 0), true);
-    return factory.GetModel()->AddConstParam(
+    return factory.GetModel()->ExposeConstParam(
         id.GetCString(),
         Wrappers::MakeConstParam<DataModel::GUIWidgets::CPushableWidgetState, bool>(
             &state, info, &DataModel::GUIWidgets::CPushableWidgetState::IsPushed, &state.GetPushedChangedEvent()),

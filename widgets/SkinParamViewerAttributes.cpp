@@ -48,7 +48,7 @@ bool PublishConfigParam(CSkinModelFactory& factory, const Attributes& attributes
     info.SetName(id.GetCString());
     const bool described = fullSubInfo ? factory.ParseSubParamInfo(info, attributes, names(suffix))
                                        : factory.ParseSubObjectInfo(info, attributes, names(suffix));
-    const bool added = factory.GetModel()->AddParam(
+    const bool added = factory.GetModel()->ExposeParam(
         id.GetCString(), Wrappers::MakeParam<IParamViewerConfig, GetT>(&config, info, getter, setter, event),
         &factory.GetUsedNames(), 1);
     return described && added;
@@ -108,12 +108,12 @@ bool ApplyParamControlAttributes(CSkinUIElementsHandler& handler, DataModel::Con
         CParamInfo info;
         result = factory.DescribeDerivedParam(info, id, attributes, "value", 0, 1, control.GetPosition(), 1) && result;
         IParamControl* target = &control;
-        result = factory.GetModel()->AddParam(id.GetCString(),
-                                              Wrappers::MakeParam<IParamControl, double>(
-                                                  target, info, &IParamViewer::GetPosition, &IParamControl::SetPosition,
-                                                  &control.GetPositionChangedEvent(),
-                                                  static_cast<Core::ICapture*>(&control)),
-                                              &factory.GetUsedNames(), 1) &&
+        result = factory.GetModel()->ExposeParam(id.GetCString(),
+                                                 Wrappers::MakeParam<IParamControl, double>(
+                                                     target, info, &IParamViewer::GetPosition,
+                                                     &IParamControl::SetPosition, &control.GetPositionChangedEvent(),
+                                                     static_cast<Core::ICapture*>(&control)),
+                                                 &factory.GetUsedNames(), 1) &&
                  result;
     }
     handler.GetSkinUI().AddCaptureSource(&control);
@@ -132,7 +132,7 @@ bool ApplyParamViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Cont
     CParamInfo info(2, 0, 1, viewer.GetPosition(), id.GetCString());
     IParamViewer* target = &viewer;
     // The position follows the value and the mapping alike.
-    return factory.GetModel()->AddConstParam(
+    return factory.GetModel()->ExposeConstParam(
                id.GetCString(),
                Wrappers::MakeConstParam<IParamViewer, double>(target, info, &IParamViewer::GetPosition,
                                                               &viewer.GetPositionChangedEvent()),

@@ -122,8 +122,8 @@ struct DirectoryReader::CHandle
 
 void DirectoryReader::CHandleCloser::operator()(CHandle* handle) const
 {
-    closedir(handle->directory);
-    delete handle;
+    const std::unique_ptr<CHandle> closed(handle);
+    closedir(closed->directory);
 }
 
 DirectoryReader::~DirectoryReader()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -79,8 +80,12 @@ struct EndMarker
 void* ThreadMain(void* arg)
 {
     // The thread keeps its control block alive until it has finished with it.
-    std::shared_ptr<ThreadControl> control(std::move(*static_cast<std::shared_ptr<ThreadControl>*>(arg)));
-    delete static_cast<std::shared_ptr<ThreadControl>*>(arg);
+    std::shared_ptr<ThreadControl> control;
+    {
+        const std::unique_ptr<std::shared_ptr<ThreadControl>> started(
+            static_cast<std::shared_ptr<ThreadControl>*>(arg));
+        control = std::move(*started);
+    }
     const std::uint32_t id = GetCurrentThreadId();
     {
         std::lock_guard<std::mutex> lock(Registry().mutex);
@@ -141,12 +146,12 @@ ThreadHandle CreateThread(ThreadEntry entry, void* userData, int priorityLevel, 
     auto control = std::make_shared<ThreadControl>();
     control->entry = entry;
     control->userData = userData;
-    auto* arg = new std::shared_ptr<ThreadControl>(control);
+    // The new thread takes the argument over; a thread that never started leaves it here.
+    auto arg = std::make_unique<std::shared_ptr<ThreadControl>>(control);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, &ThreadMain, arg) != 0) {
-        delete arg;
+    if (pthread_create(&thread, nullptr, &ThreadMain, arg.get()) != 0)
         return nullptr;
-    }
+    static_cast<void>(arg.release());
     std::unique_lock<std::mutex> lock(control->mutex);
     control->thread = thread;
     control->created = true;

@@ -490,8 +490,8 @@ void CVSTPlug::FormatValue(int index, double plain, char* text, int length)
     }
     char* formatted = nullptr;
     converter->ValueToText(plain, formatted);
+    const std::unique_ptr<char[]> held(formatted);
     CopyText(text, formatted, length);
-    delete[] formatted;
 }
 
 void CVSTPlug::getParameterDisplay(VST2::VstInt32 index, char* text)

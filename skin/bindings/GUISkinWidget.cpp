@@ -100,7 +100,7 @@ bool CGUISkinWidget::Load(const char* path, double scale)
     m_modelPath = "";
     m_loadedPath = "";
     m_loadedScale = 0.0;
-    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetObjects())) {
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetExposedObjects())) {
         auto* modelThread = new Runtime::CDynamicObject();
         modelThread->AddRefreshTime(&m_invokerSerializer, false);
         objects->AddObject("tessikUI.model_thread", modelThread, true);

@@ -174,18 +174,18 @@ private:
                                            &CGUISubSkinLightWidget::SetFileSource, &widget.GetSourceChangedEvent())
                     : Wrappers::MakeString(&widget, info, &CGUISubSkinLightWidget::GetInnerSource,
                                            &CGUISubSkinLightWidget::SetInnerSource, &widget.GetInnerTextChangedEvent());
-            result = model.AddString(id.GetCString(), object, &factory.GetUsedNames(), 1) && result;
+            result = model.ExposeString(id.GetCString(), object, &factory.GetUsedNames(), 1) && result;
         }
         if (const Core::CCharString id = factory.UsedDerivedId(attributes, nullptr, "load_enabled"); !id.IsEmpty()) {
             CParamInfo info;
             result = factory.DescribeDerivedParam(info, id, attributes, "load_enabled", 0, 1, 0, 0) && result;
             info.SetName("Load Enabled");
             info.SetValueToText(new CEnumToText("Disabled;Enabled", 0), true);
-            result = model.AddParam(id.GetCString(),
-                                    Wrappers::MakeParam<CGUISubSkinLightWidget, bool>(
-                                        &widget, info, &CGUISubSkinLightWidget::IsLoadEnabled,
-                                        &CGUISubSkinLightWidget::SetLoadEnabled),
-                                    &factory.GetUsedNames(), 1) &&
+            result = model.ExposeParam(id.GetCString(),
+                                       Wrappers::MakeParam<CGUISubSkinLightWidget, bool>(
+                                           &widget, info, &CGUISubSkinLightWidget::IsLoadEnabled,
+                                           &CGUISubSkinLightWidget::SetLoadEnabled),
+                                       &factory.GetUsedNames(), 1) &&
                      result;
         }
         if (const Core::CCharString id = factory.UsedDerivedId(attributes, nullptr, "loaded"); !id.IsEmpty()) {
@@ -194,10 +194,10 @@ private:
             info.SetName("Loaded");
             info.SetValueToText(new CEnumToText("Not loaded;Loaded", 0), true);
             ISkinWidget& skin = widget;
-            result = model.AddConstParam(id.GetCString(),
-                                         Wrappers::MakeConstParam<ISkinWidget, bool>(
-                                             &skin, info, &ISkinWidget::IsLoaded, &skin.GetLoadedChangedEvent()),
-                                         &factory.GetUsedNames(), 1) &&
+            result = model.ExposeConstParam(id.GetCString(),
+                                            Wrappers::MakeConstParam<ISkinWidget, bool>(
+                                                &skin, info, &ISkinWidget::IsLoaded, &skin.GetLoadedChangedEvent()),
+                                            &factory.GetUsedNames(), 1) &&
                      result;
         }
         if (attributes.IsTrue("persistent"))
@@ -223,8 +223,8 @@ private:
             new CSubSkinPersistentWrapper(widget, std::move(trusted), std::move(folders), m_handler.GetMessageLog());
         bool result = factory.ParseObjectInfo(wrapper->GetWritableInfo(), attributes);
         ISkinModel& model = *factory.GetModel();
-        result = model.AddCustomProperty(id.c_str(), static_cast<CCustomPropertyForms::Object*>(wrapper),
-                                         &factory.GetUsedNames(), 1) &&
+        result = model.ExposeCustomProperty(id.c_str(), static_cast<CCustomPropertyForms::Object*>(wrapper),
+                                            &factory.GetUsedNames(), 1) &&
                  result;
         model.AddDisconnectable(wrapper, 0);
         factory.AddPersistentName(id.c_str());

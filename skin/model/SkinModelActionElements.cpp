@@ -85,7 +85,8 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
     owner->AddLinkCommand(new CCustomActionConnect(*owner, *action));
     owner->ParseEnabledAttribute(*wrapper, attributes);
     owner->ParseObjectInfo(wrapper->GetWritableInfo(), attributes);
-    owner->GetModel()->AddAction(id, static_cast<IConstActionWrapper*>(wrapper.release()), &owner->GetUsedNames(), 1);
+    owner->GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(wrapper.release()), &owner->GetUsedNames(),
+                                    1);
     return true;
 }
 
@@ -159,7 +160,7 @@ bool CSkinModelActionElements::StartAction(const Attributes& attributes)
     CAction* action = CreateScriptAction(attributes, id);
     m_factory.ParseEnabledAttribute(*action, attributes);
     m_factory.ParseObjectInfo(action->GetWritableInfo(), attributes);
-    m_factory.GetModel()->AddAction(id, static_cast<IConstActionWrapper*>(action), &m_factory.GetUsedNames(), 1);
+    m_factory.GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(action), &m_factory.GetUsedNames(), 1);
     m_factory.RegisterPersistenceAndExposure(id, attributes);
     return true;
 }
@@ -195,14 +196,14 @@ bool CSkinModelActionElements::StartFunctionInvokeAction(const Attributes& attri
     if (IsQuotedText(url)) {
         const std::string literal(url + 1, std::char_traits<char>::length(url) - 2);
         auto* text = new CCaptureString(literal.c_str());
-        m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
+        m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
         wrapper->Connect(text);
     } else {
         m_factory.AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
             m_factory.GetLookupDictionary(), wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
     }
-    m_factory.GetModel()->AddAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)),
-                                    &m_factory.GetUsedNames(), 1);
+    m_factory.GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)),
+                                       &m_factory.GetUsedNames(), 1);
     return true;
 }
 
@@ -279,8 +280,9 @@ bool CSkinModelActionElements::StartTimer(const Attributes& attributes)
     // The model publishes events whatever the set holds: the set is asked here.
     const std::string elapsed = std::string(id) + ".elapsed";
     if (m_factory.IsUsed(elapsed.c_str()))
-        m_factory.GetModel()->AddEvent(elapsed.c_str(), &timer->GetElapsedEvent(), &m_factory.GetUsedNames(), 0);
-    m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
+        m_factory.GetModel()->ExposeEventProvider(elapsed.c_str(), &timer->GetElapsedEvent(), &m_factory.GetUsedNames(),
+                                                  0);
+    m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
     return true;
 }
 

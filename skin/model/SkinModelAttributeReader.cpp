@@ -162,7 +162,7 @@ bool CSkinModelAttributeReader::ParseRefreshTimeAttribute(Core::IRefreshTime& ta
     auto* wrapper = new DataModel::TCaptureValueWrapper<Core::IRefreshTime, IConstParamInfo, CParamInfo, int>(
         &target, &Core::IRefreshTime::GetRefreshTime, &Core::IRefreshTime::SetRefreshTime);
     wrapper->GetWritableInfo().CopyFrom(info);
-    result &= m_model->AddParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
+    result &= m_model->ExposeParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
     return result;
 }
 
@@ -318,8 +318,8 @@ bool CSkinModelAttributeReader::ParseParamInfo(IParamInfo& target, const Attribu
         list->GetWritableInfo().SetName("Enum Values");
         if (!enumValuesId.IsEmpty()) {
             result &= ParseSubObjectInfo(list->GetWritableInfo(), attributes, names("enum_values"));
-            result &= m_model->AddString(enumValuesId.GetCString(), static_cast<CStringForms::Wrapper*>(list),
-                                         m_usedNames, 1);
+            result &= m_model->ExposeString(enumValuesId.GetCString(), static_cast<CStringForms::Wrapper*>(list),
+                                            m_usedNames, 1);
         } else
             m_model->AddDisconnectable(list, 1);
 
@@ -329,13 +329,13 @@ bool CSkinModelAttributeReader::ParseParamInfo(IParamInfo& target, const Attribu
             result &= ParseSubObjectInfo(info, attributes, names("value_format"));
             info.SetDefault(converter->GetFormat());
             auto* access = new CValueFormatAccess(target, *converter, *list);
-            m_model->AddOwnedObject(access);
+            m_model->AddOwned(access);
             auto* wrapper =
                 new DataModel::TCaptureValueWrapper<CValueFormatAccess, IConstStringInfo, CStringInfo, const char*>(
                     access, &CValueFormatAccess::GetValueFormat, &CValueFormatAccess::SetValueFormat);
             wrapper->GetWritableInfo().CopyFrom(info);
-            result &= m_model->AddString(valueFormatId.GetCString(), static_cast<CStringForms::Object*>(wrapper),
-                                         m_usedNames, 1);
+            result &= m_model->ExposeString(valueFormatId.GetCString(), static_cast<CStringForms::Object*>(wrapper),
+                                            m_usedNames, 1);
         }
     }
 

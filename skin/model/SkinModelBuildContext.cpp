@@ -17,9 +17,9 @@ void CSkinModelBuildContext::SetOwnerModel(ISkinModel* ownerModel)
 {
     m_ownerModel = ownerModel;
     ISkinModel& source = GetScriptModel();
-    m_lookup = &source.GetObjects();
-    m_usedNames = &source.GetUsedNames();
-    m_scriptNames = &source.GetScriptNames();
+    m_lookup = &source.GetExposedObjects();
+    m_usedNames = &source.GetUsedIdentifiers();
+    m_scriptNames = &source.GetExposedIdentifiers();
 }
 
 void CSkinModelBuildContext::Log(int type, const char* text) const

@@ -315,7 +315,7 @@ bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
     m_pendingCollection = collection;
     m_pendingForEach = nullptr;
     m_pendingImportFlags = PrepareCollection(*collection, attributes);
-    m_factory.GetModel()->AddCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
+    m_factory.GetModel()->ExposeCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
     m_factory.RegisterPersistenceAndExposure(id.c_str(), attributes);
     if (!m_factory.IsPrePassDone() && attributes.IsTrue("exposed"))
         m_factory.GetScriptNames().ExposeObjects(countId.c_str());
@@ -348,8 +348,8 @@ bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
         auto* param = new DataModel::TCaptureValueWrapper<CSkinCollection, IConstParamInfo, CParamInfo, int>(
             collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
-        const bool added = m_factory.GetModel()->AddParam(countId.c_str(), static_cast<CParamForms::Object*>(param),
-                                                          &m_factory.GetUsedNames(), 1);
+        const bool added = m_factory.GetModel()->ExposeParam(countId.c_str(), static_cast<CParamForms::Object*>(param),
+                                                             &m_factory.GetUsedNames(), 1);
         if (parsed && added)
             collection->SetCountParam(param);
         result = parsed && added;
@@ -378,8 +378,8 @@ bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
     m_pendingCollection = nullptr;
     m_pendingImportFlags = PrepareCollection(*collection, attributes);
     if (!id.empty())
-        m_factory.GetModel()->AddCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection), nullptr,
-                                            1);
+        m_factory.GetModel()->ExposeConstCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection),
+                                                    nullptr, 1);
     else
         m_factory.GetModel()->AddDisconnectable(collection, 1);
 
@@ -391,8 +391,8 @@ bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
             new DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, IConstParamInfo, CParamInfo, int>(
                 collection, &CForEachSkinCollection::GetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
-        result = m_factory.GetModel()->AddConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param),
-                                                     &m_factory.GetUsedNames(), 1);
+        result = m_factory.GetModel()->ExposeConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param),
+                                                        &m_factory.GetUsedNames(), 1);
     }
 
     ForEachId(sources, [&](const char* source) {
@@ -495,13 +495,14 @@ bool CSkinModelCollectionElements::StartGroup(const Attributes& attributes)
             m_factory.AddLinkCommand(new CGroupMemberCommand(m_factory.GetLookupDictionary(), group, member, alias));
             return;
         }
-        auto* listener = new CGroupModelListener(&m_factory.GetScriptModel().GetObjects(), group, member, alias);
+        auto* listener = new CGroupModelListener(&m_factory.GetScriptModel().GetExposedObjects(), group, member, alias);
         m_factory.GetModel()->AddDisconnectable(listener, 1);
         m_factory.AddLinkCommand(
             new Core::TReturnCommand<CGroupModelListener, bool>(listener, &CGroupModelListener::Connect));
     });
 
-    m_factory.GetModel()->AddGroup(id.c_str(), static_cast<IObjectsGroup*>(group), &m_factory.GetUsedNames(), 1);
+    m_factory.GetModel()->ExposeObjectsGroup(id.c_str(), static_cast<IObjectsGroup*>(group), &m_factory.GetUsedNames(),
+                                             1);
     m_factory.RegisterPersistenceAndExposure(id.c_str(), attributes);
     return result;
 }

@@ -28,7 +28,7 @@ Runtime::IDynamicObject* CSkinModelCollectionItem::GetObject(const char* localNa
     if (name == nullptr || *name == '\0' || localName == nullptr)
         return nullptr;
     const std::string id = std::string(name) + "." + localName;
-    return m_model.GetObjects().GetObject(id.c_str());
+    return m_model.GetExposedObjects().GetObject(id.c_str());
 }
 
 void CSkinModelCollectionItem::Disconnect()

@@ -282,7 +282,7 @@ bool CSkinModelFactory::ParseModel(const char* path, bool prePass)
 bool CSkinModelFactory::PreStartModel(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    m_model->SetId(id != nullptr ? id : "");
+    m_model->SetName(id != nullptr ? id : "");
     return true;
 }
 
@@ -294,10 +294,10 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
     ScriptEngineSettings settings;
     settings.jitEnabled = !attributes.IsFalse("script_jit_enabled");
     settings.garbageCollectionEnabled = !attributes.IsFalse("script_gc_enabled");
-    m_model->SetScriptOptions(settings);
+    m_model->SetScriptEngineOptions(settings.jitEnabled, settings.garbageCollectionEnabled);
 
     const int refreshTime = attributes.GetIntValue("refresh_time_ms", -1);
-    ForEachEntry(m_model->GetObjects(), [&](const char* id, IDynamicObject& object) {
+    ForEachEntry(m_model->GetExposedObjects(), [&](const char* id, IDynamicObject& object) {
         Core::IRefreshTime* target = Runtime::GetInterfaceOf<Core::IRefreshTime>(object);
         if (target == nullptr)
             return;
@@ -311,7 +311,7 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
     });
 
     if (const char* id = attributes.GetValue("id"))
-        m_model->SetId(id);
+        m_model->SetName(id);
 
     if (m_ownerModel == nullptr) {
         if (IsUsed("alive"))
@@ -340,7 +340,7 @@ bool CSkinModelFactory::BuildModel()
 
     // The item's identifiers carry its name already.
     if (m_ownerModel != nullptr)
-        result &= m_ownerModel->ExposeObjectsByReference("", model.GetObjects(), nullptr, nullptr);
+        result &= m_ownerModel->ExposeObjectsByReference("", model.GetExposedObjects(), nullptr, nullptr);
 
     Log(Core::IMessageLog::Information, "Pre-Linking objects (managing dynamic collections)...");
     result &= m_queues->RunPreLinkCommands();
@@ -363,7 +363,7 @@ bool CSkinModelFactory::BuildModel()
     Reset();
 
     if (m_modelState != nullptr && !m_templateItem)
-        model.ApplyState(*m_modelState);
+        model.LoadState(*m_modelState);
     if (m_enableAfterBuild && !m_templateItem)
         model.Enable(true);
     return result;

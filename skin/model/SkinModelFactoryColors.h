@@ -143,7 +143,7 @@ bool CSkinModelAttributeReader::PublishDescribedParam(const char* id, const Attr
 {
     bool result = ParseSubParamInfo(info, attributes, name);
     wrapper->GetWritableInfo().CopyFrom(info);
-    result &= m_model->AddParam(id, static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
+    result &= m_model->ExposeParam(id, static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
     return result;
 }
 
@@ -200,7 +200,7 @@ bool CSkinModelAttributeReader::ExposeFont(double scale, const char* id, const A
             return false;
         if (fonts == nullptr) {
             fonts = new Fonts(target, scale);
-            m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Fonts>(fonts));
+            m_model->AddOwned(new CoreUtilities::TDestroyAdapter<Fonts>(fonts));
         }
         return true;
     };
@@ -235,7 +235,7 @@ bool CSkinModelAttributeReader::ExposeFont(double scale, const char* id, const A
         auto* wrapper = new DataModel::TCaptureValueWrapper<Fonts, IConstStringInfo, CStringInfo, const char*>(
             fonts, &Fonts::GetFontName, &Fonts::SetFontName);
         wrapper->GetWritableInfo().CopyFrom(info);
-        result &= m_model->AddString(name.c_str(), static_cast<CStringForms::Object*>(wrapper), m_usedNames, 1);
+        result &= m_model->ExposeString(name.c_str(), static_cast<CStringForms::Object*>(wrapper), m_usedNames, 1);
     }
     return result;
 }

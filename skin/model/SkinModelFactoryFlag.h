@@ -20,7 +20,7 @@ bool CSkinModelAttributeReader::PublishFlag(const Core::CCharString& id, const A
     auto* wrapper =
         new DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, bool>(&target, getter, setter, event);
     wrapper->GetWritableInfo().CopyFrom(info);
-    result &= m_model->AddParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
+    result &= m_model->ExposeParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
     return result;
 }
 

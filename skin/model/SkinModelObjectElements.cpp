@@ -73,7 +73,7 @@ W& InPlace(const C& description)
 template <class T>
 T* AdoptedByModel(CSkinModelFactory& factory, T* object)
 {
-    factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+    factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<T>(object));
     return object;
 }
 
@@ -86,30 +86,33 @@ public:
 };
 
 // Each object is the model's already (AdoptedByModel): the model publishes it without taking it over again.
-bool Publish(ISkinModel& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
 {
-    return model.AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 0);
+    return model.ExposeConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureCurve* object, const ISkinModelExposure* used)
-{
-    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
-}
-
-bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureSurface* object, const ISkinModelExposure* used)
-{
-    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
-}
-
-bool Publish(ISkinModel& model, const char* id, CCurveFromParamOverTime* object, const ISkinModelExposure* used)
-{
-    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
-}
-
-bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
+bool Publish(ISkinModelObjectExposure& model, const char* id, CParametrizedCaptureCurve* object,
              const ISkinModelExposure* used)
 {
-    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
+    return model.ExposeConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
+}
+
+bool Publish(ISkinModelObjectExposure& model, const char* id, CParametrizedCaptureSurface* object,
+             const ISkinModelExposure* used)
+{
+    return model.ExposeConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
+}
+
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCurveFromParamOverTime* object,
+             const ISkinModelExposure* used)
+{
+    return model.ExposeConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
+}
+
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
+             const ISkinModelExposure* used)
+{
+    return model.ExposeConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
 // Runs the command a script engine made whenever the event it listens to fires.
@@ -169,14 +172,14 @@ const IConstParamInfo& ValueAxis(const CSurfaceInfo& info)
     return info.GetZInfo();
 }
 
-bool Publish(ISkinModel& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
 {
-    return model.AddCurve(id, object, used, 0);
+    return model.ExposeCurve(id, object, used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
 {
-    return model.AddSurface(id, object, used, 0);
+    return model.ExposeSurface(id, object, used, 0);
 }
 
 // A curve or surface, flat at the default of its value axis.
@@ -285,8 +288,8 @@ bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedA
         return true;
 
     auto* object = new Object();
-    if (!factory.GetModel()->AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), &factory.GetUsedNames(),
-                                           1))
+    if (!factory.GetModel()->ExposeConstParam(id, static_cast<CParamForms::ConstWrapper*>(object),
+                                              &factory.GetUsedNames(), 1))
         return false;
     for (const TValueParamSource<Object>& source : sources) {
         const char* sourceId = attributes.GetValue(source.attribute);
@@ -313,7 +316,7 @@ bool CSkinModelObjectElements::StartParam(const Attributes& attributes)
     param->EnableClamp(!attributes.IsValueEqual("clip_value", "false"));
     const bool described = m_factory.ParseParamInfo(param->GetWritableInfo(), attributes);
     param->SetValue(param->GetInfo().GetDefault());
-    if (!m_factory.GetModel()->AddParam(id, param, &m_factory.GetUsedNames(), 0))
+    if (!m_factory.GetModel()->ExposeParam(id, param, &m_factory.GetUsedNames(), 0))
         return false;
     m_factory.RegisterPersistenceAndExposure(id, attributes);
     if (!described)
@@ -327,9 +330,9 @@ bool CSkinModelObjectElements::StartParam(const Attributes& attributes)
                                                           m_factory.GetParser()->GetCurrentLine() - 1);
     if (command == nullptr)
         return true;
-    m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+    m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
     auto* listener = new CScriptListener(command, &Core::ICommand::Execute);
-    m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CScriptListener>(listener));
+    m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CScriptListener>(listener));
     m_factory.GetModel()->AddDisconnectable(new CEventConnector(param->GetValueChangedEvent(), *listener), 1);
     return true;
 }
@@ -381,8 +384,8 @@ bool CSkinModelObjectElements::StartParamAnimator(const Attributes& attributes)
     m_factory.ParseObjectInfo(InPlace<DataModel::IObjectInfo>(animation->GetInfo()), attributes);
     if (!Core::StrIsEmpty(attributes.GetValue("type")))
         animation->SetTypeOverride(ParseParamType(attributes, "type", 2));
-    if (!m_factory.GetModel()->AddParam(id, static_cast<CParamForms::Wrapper*>(animation), &m_factory.GetUsedNames(),
-                                        1))
+    if (!m_factory.GetModel()->ExposeParam(id, static_cast<CParamForms::Wrapper*>(animation), &m_factory.GetUsedNames(),
+                                           1))
         return false;
     m_factory.RegisterPersistenceAndExposure(id, attributes);
     m_factory.GetModel()->AddPausable(animation, 0);
@@ -446,7 +449,7 @@ bool CSkinModelObjectElements::StartString(const Attributes& attributes)
         auto* text = new CCaptureString();
         const bool result = m_factory.ParseStringInfo(text->GetWritableInfo(), attributes);
         text->SetValue(text->GetInfo().GetDefault());
-        m_factory.GetModel()->AddString(id, static_cast<CStringForms::Object*>(text), &m_factory.GetUsedNames(), 1);
+        m_factory.GetModel()->ExposeString(id, static_cast<CStringForms::Object*>(text), &m_factory.GetUsedNames(), 1);
         return result;
     });
 }
@@ -454,10 +457,10 @@ bool CSkinModelObjectElements::StartString(const Attributes& attributes)
 bool CSkinModelObjectElements::StartProperty(const Attributes& attributes)
 {
     return CreatePlainObject(m_factory, attributes, "Cannot create property, id field is empty.", [&](const char* id) {
-        auto* property = new CCaptureCustomProperty(m_factory.GetModel()->GetCustomPropertyContext());
+        auto* property = new CCaptureCustomProperty(m_factory.GetModel()->GetContext());
         const bool result = m_factory.ParseObjectInfo(property->GetWritableInfo(), attributes);
-        m_factory.GetModel()->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property),
-                                                &m_factory.GetUsedNames(), 1);
+        m_factory.GetModel()->ExposeCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property),
+                                                   &m_factory.GetUsedNames(), 1);
         return result;
     });
 }
@@ -470,12 +473,12 @@ void CSkinModelObjectElements::CreateAliveParam()
         m_factory.GetModel(), &Core::IConstEnable::IsEnabled, &Core::IEnable::Enable,
         &m_factory.GetModel()->GetEnableChangedEvent());
     alive->GetWritableInfo().CopyFrom(info);
-    m_factory.GetModel()->AddParam("alive", static_cast<CParamForms::Object*>(alive), &m_factory.GetUsedNames(), 1);
+    m_factory.GetModel()->ExposeParam("alive", static_cast<CParamForms::Object*>(alive), &m_factory.GetUsedNames(), 1);
 }
 
 void CSkinModelObjectElements::CreateGUICaptureObjects(Core::ICapture& capture)
 {
-    const IConstAppObjectsDictionary& objects = m_factory.GetModel()->GetObjects();
+    const IConstAppObjectsDictionary& objects = m_factory.GetModel()->GetExposedObjects();
     struct Edge
     {
         const char* id;
@@ -486,18 +489,18 @@ void CSkinModelObjectElements::CreateGUICaptureObjects(Core::ICapture& capture)
         if (!m_factory.IsUsed(edge.id) || objects.GetObject(edge.id) != nullptr)
             continue;
         auto* action = new TActionWrapper<Core::ICapture>(&capture, edge.method);
-        m_factory.GetModel()->AddAction(edge.id, static_cast<IConstAction*>(action), &m_factory.GetUsedNames(), 1);
+        m_factory.GetModel()->ExposeAction(edge.id, static_cast<IConstAction*>(action), &m_factory.GetUsedNames(), 1);
     }
     if (m_factory.IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr) {
         // Both edges of the capture are one change of the parameter; the model keeps the mux as long as it.
         auto* mux = new CoreUtilities::CEventProviderMux(capture.GetBeginCaptureEvent(), capture.GetEndCaptureEvent());
-        m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux));
+        m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux));
         CParamInfo info(0, 0, 1, 0, "User Capture", nullptr, "Reflects the state of GUI user capture");
         auto* capturing = new DataModel::TConstCaptureValueWrapper<Core::ICapture, IConstParamInfo, CParamInfo, bool>(
             &capture, &Core::IConstCapture::IsCaptured, mux);
         capturing->GetWritableInfo().CopyFrom(info);
-        m_factory.GetModel()->AddConstParam("gui.capturing", static_cast<CParamForms::ConstObject*>(capturing),
-                                            &m_factory.GetUsedNames(), 1);
+        m_factory.GetModel()->ExposeConstParam("gui.capturing", static_cast<CParamForms::ConstObject*>(capturing),
+                                               &m_factory.GetUsedNames(), 1);
     }
 }
 

@@ -107,11 +107,11 @@ bool CSkinModelScriptElements::PreCompileScriptModel()
     ISkinModel& model = *m_factory.GetModel();
     const ISkinModelExposure& scriptNames = m_factory.GetScriptNames();
     CAppObjectsDictionary scriptModel(nullptr);
-    ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
+    ForEachEntry(model.GetExposedObjects(), [&](const char* id, IDynamicObject& object) {
         if (scriptNames.IsExposed(id))
             scriptModel.AddObject(id, &object, false);
     });
-    ForEachEntry(model.GetScriptObjects(),
+    ForEachEntry(model.GetSecondaryObjects(),
                  [&](const char* id, IDynamicObject& object) { scriptModel.AddObject(id, &object, false); });
     return engine->PreCompileScriptModel(scriptModel, m_factory.GetMessageLog());
 }
@@ -123,11 +123,11 @@ bool CSkinModelScriptElements::StoreObjectsInformation()
     ISkinModel& target = m_factory.GetScriptModel();
     CSkinModelExposure& persistence = m_factory.GetPersistenceSelection();
     const ISkinModelExposure& scriptNames = m_factory.GetScriptNames();
-    ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
+    ForEachEntry(model.GetExposedObjects(), [&](const char* id, IDynamicObject& object) {
         if (persistence.IsExposed(id))
-            target.AddPersistentObject(id, &object, true);
+            target.RegisterPersistentObject(id, &object, true);
         if (scriptNames.IsExposed(id))
-            target.AddScriptObject(id, &object);
+            target.AddSecondaryObject(id, &object);
     });
     IAppScriptEngine* engine = target.GetScriptEngine();
     if (engine == nullptr)
@@ -135,7 +135,7 @@ bool CSkinModelScriptElements::StoreObjectsInformation()
     bool result = true;
     if (m_factory.GetOwnerModel() == nullptr) {
         m_factory.Log(Core::IMessageLog::Information, "Building Script Model...");
-        result &= engine->BuildScriptModel(model.GetScriptObjects(), nullptr);
+        result &= engine->BuildScriptModel(model.GetSecondaryObjects(), nullptr);
     }
     m_factory.Log(Core::IMessageLog::Information, "Compiling Scripts...");
     result &= engine->CompileScripts(m_factory.GetMessageLog());

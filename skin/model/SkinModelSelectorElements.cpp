@@ -54,8 +54,8 @@ bool CSkinModelSelectorElements::StartSelector(const Attributes& attributes, con
         result &= m_factory.DescribeDerivedParam(info, indexId, attributes, "selected_index", -1, count - 1, 0, 1);
         index = new TSelectedIndexWrapper<Selector>(selector, &Selector::GetSelectedIndex, &Selector::SetSelectedIndex);
         index->GetWritableInfo().CopyFrom(info);
-        result &= m_factory.GetModel()->AddParam(indexId.GetCString(), static_cast<CParamForms::Object*>(index),
-                                                 &m_factory.GetUsedNames(), 1);
+        result &= m_factory.GetModel()->ExposeParam(indexId.GetCString(), static_cast<CParamForms::Object*>(index),
+                                                    &m_factory.GetUsedNames(), 1);
     }
 
     const Core::CCharString validId =
@@ -68,7 +68,7 @@ bool CSkinModelSelectorElements::StartSelector(const Attributes& attributes, con
             selector, &Selector::IsTargetValid, index != nullptr ? &index->GetValueChangedEvent() : nullptr,
             index != nullptr ? static_cast<const Core::IConstCapture*>(index) : nullptr);
         valid->GetWritableInfo().CopyFrom(info);
-        result &= m_factory.GetModel()->AddConstParam(
+        result &= m_factory.GetModel()->ExposeConstParam(
             validId.GetCString(), static_cast<CParamForms::ConstObject*>(valid), &m_factory.GetUsedNames(), 1);
     }
     return result;

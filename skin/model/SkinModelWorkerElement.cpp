@@ -55,15 +55,15 @@ bool CSkinModelWorkerElement::StartWorkerModel(const Attributes& attributes)
     // The worker is switched on later, on its own thread.
     factory.SetEnableAfterBuild(false);
     CSkinModel& model = worker->GetSkinModel();
-    Core::IMessageLog* previousLog = model.SetDictionaryMessageLog(m_factory.GetMessageLog());
+    Core::IMessageLog* previousLog = model.SetMessageLog(m_factory.GetMessageLog());
 
     bool ok = factory.PreParseModel(path.get());
     if (ok)
         ForEachListItem(attributes.GetValue("imported_models"), [&](const char* id) {
             if (!ok)
                 return;
-            ISkinModel* imported = GetSkinModel(m_factory.GetModel()->GetObjects(), id, true);
-            ok = imported != nullptr && model.ExposeThreadedModel(*imported, &model.GetUsedNames());
+            ISkinModel* imported = GetSkinModel(m_factory.GetModel()->GetExposedObjects(), id, true);
+            ok = imported != nullptr && model.ExposeThreadedModel(*imported, &model.GetUsedIdentifiers());
         });
     if (ok)
         ok = factory.ParseModel(path.get(), true);
@@ -71,7 +71,7 @@ bool CSkinModelWorkerElement::StartWorkerModel(const Attributes& attributes)
     CWorkerSkinModel* handed = nullptr;
     if (ok) {
         if (const char* id = attributes.GetValue("id"))
-            model.SetId(id);
+            model.SetName(id);
         // The host destroys what it owns newest first: its proxies of the worker's objects, taken after the
         // worker, leave them while the worker's thread still runs.
         handed = worker.release();
@@ -79,7 +79,7 @@ bool CSkinModelWorkerElement::StartWorkerModel(const Attributes& attributes)
         m_factory.GetModel()->ExposeThreadedModel(model, &m_factory.GetUsedNames());
         m_factory.GetQueues().AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
     }
-    model.SetDictionaryMessageLog(previousLog);
+    model.SetMessageLog(previousLog);
     // A worker that failed goes with its loop here (worker still set); the host owns a handed one.
     return true;
 }

@@ -145,9 +145,7 @@ bool CDefineParser::Undefine(const char* name)
     auto it = m_definitions.find(name);
     if (it == m_definitions.end())
         return false;
-    const char* key = it->first;
-    m_definitions.erase(it);
-    delete[] key;
+    CoreUtilities::EraseWithKey(m_definitions, it);
     return true;
 }
 

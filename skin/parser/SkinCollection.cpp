@@ -139,8 +139,9 @@ bool CSkinCollectionBase::UpdateItems()
     for (int i = target; i < current; ++i)
         if (DataModel::ICollectionItem* item = m_factory->GetItem(i))
             item->Disconnect();
-    for (int i = target; i < current; ++i)
-        delete m_factory->DetachItem(i);
+    for (int i = target; i < current; ++i) {
+        const std::unique_ptr<DataModel::ICollectionItem> leaving(m_factory->DetachItem(i));
+    }
     m_factory->ShrinkItems(target - current);
     CloseUpdate(opened, true);
     m_changedEvent.Notify();
@@ -184,7 +185,9 @@ void CSkinCollectionBase::RemoveTemplateItem()
     if (m_factory != nullptr && m_factory->GetCount() > 0) {
         m_factory->BeginUpdate();
         m_factory->GrowItems(-1);
-        delete m_factory->DetachItem(0);
+        {
+            const std::unique_ptr<DataModel::ICollectionItem> leaving(m_factory->DetachItem(0));
+        }
         m_factory->ShrinkItems(-1);
         m_factory->EndUpdate(true);
     }

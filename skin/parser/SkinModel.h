@@ -80,8 +80,8 @@ using SkinModelContext = DataModel::Objects::ICustomPropertyInitFactory;
 // The interface under which a dynamic object answers for a factory of its model objects by name.
 inline constexpr const char kNamedObjectsFactoryInterface[] = "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}";
 
-// The roles of a model, each the group of operations one concern needs; ISkinModel is all of them. They
-// form one line of single inheritance so that ISkinModel keeps its operations in the order they always had.
+// The roles of a model, each the group of operations one concern needs; ISkinModel is all three. A caller
+// that needs one role takes that role. Each role keeps its operations in the order of the model's interface.
 
 // What a model is and where it lives: name, thread, context, script engine, saved state, enabled state.
 class ISkinModelSettings : public virtual Serialization::ISerializable, public virtual Core::IEnable
@@ -100,20 +100,11 @@ public:
     virtual bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes,
                            bool incremental) = 0;
     virtual bool LoadState(CModelState& state) = 0;
-
-    // The names under which the factory, the collections and the plug-in reach the same operations.
-    const char* GetId() const { return GetName(); }
-    void SetId(const char* id) { SetName(id); }
-    SkinModelContext* GetCustomPropertyContext() const { return GetContext(); }
-    void SetScriptOptions(const ScriptEngineSettings& settings)
-    {
-        SetScriptEngineOptions(settings.jitEnabled, settings.garbageCollectionEnabled);
-    }
-    bool ApplyState(CModelState& state) { return LoadState(state); }
 };
 
-// Exposing parameters, curves and strings in each of their forms.
-class ISkinModelValueExposure : public ISkinModelSettings
+// Exposing objects of every kind and form: parameters, curves, strings, surfaces, custom properties, and the
+// kinds without a value: actions, collections, event providers, objects groups and metadata.
+class ISkinModelObjectExposure
 {
 public:
     using IdSet = ISkinModelExposure;
@@ -148,45 +139,6 @@ public:
     virtual bool ExposeConstString(const char* id, CStringForms::ConstProxy* text, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter,
                                    int owned) = 0;
-
-    // The same operations under the names the factory, the collections and the plug-in use.
-    template <class... A>
-    bool AddParam(A&&... arguments)
-    {
-        return ExposeParam(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstParam(A&&... arguments)
-    {
-        return ExposeConstParam(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddCurve(A&&... arguments)
-    {
-        return ExposeCurve(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstCurve(A&&... arguments)
-    {
-        return ExposeConstCurve(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddString(A&&... arguments)
-    {
-        return ExposeString(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstString(A&&... arguments)
-    {
-        return ExposeConstString(std::forward<A>(arguments)...);
-    }
-};
-
-// Exposing surfaces, custom properties, and the kinds without a value: actions, collections, event providers,
-// objects groups and metadata.
-class ISkinModelObjectExposure : public ISkinModelValueExposure
-{
-public:
     virtual bool ExposeSurface(const char* id, CSurfaceForms::Object* surface, const IdSet* filter, int owned) = 0;
     virtual bool ExposeSurface(const char* id, CSurfaceForms::Proxy* surface, const IdSet* filter, int owned) = 0;
     virtual bool ExposeSurface(const char* id, CSurfaceForms::TimerProxy* surface, const IdSet* filter, int owned) = 0;
@@ -231,58 +183,13 @@ public:
     virtual bool ExposeMetadata(const char* id, const Runtime::IClonableNamedObjectsFactory* metadata,
                                 const IdSet* filter) = 0;
 
-    // The same operations under the names the factory, the collections and the plug-in use.
-    template <class... A>
-    bool AddSurface(A&&... arguments)
-    {
-        return ExposeSurface(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstSurface(A&&... arguments)
-    {
-        return ExposeConstSurface(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddCustomProperty(A&&... arguments)
-    {
-        return ExposeCustomProperty(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstCustomProperty(A&&... arguments)
-    {
-        return ExposeConstCustomProperty(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddAction(A&&... arguments)
-    {
-        return ExposeAction(std::forward<A>(arguments)...);
-    }
-    // A COLLECTION (writable count) or a FOREACH (read-only count).
-    bool AddCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter, int owned)
-    {
-        return ExposeCollection(id, collection, filter, owned);
-    }
-    bool AddCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter, int owned)
-    {
-        return ExposeConstCollection(id, collection, filter, owned);
-    }
-    bool AddEvent(const char* id, Core::IEventProvider* provider, const IdSet* filter, int owned)
-    {
-        return ExposeEventProvider(id, provider, filter, owned);
-    }
-    bool AddGroup(const char* id, DataModel::Objects::IObjectsGroup* group, const IdSet* filter, int owned)
-    {
-        return ExposeObjectsGroup(id, group, filter, owned);
-    }
-    bool AddConstGroup(const char* id, DataModel::Objects::IConstObjectsGroup* group, const IdSet* filter, int owned)
-    {
-        return ExposeConstObjectsGroup(id, group, filter, owned);
-    }
+protected:
+    ~ISkinModelObjectExposure() = default;
 };
 
 // What the model keeps besides its exposed objects: owned, pausable and disconnectable objects, its identifier
 // sets, its dictionaries and the events of its persistent state.
-class ISkinModelRegistry : public ISkinModelObjectExposure
+class ISkinModelRegistry
 {
 public:
     // Paused at once while the model is disabled, then paused and resumed with it.
@@ -307,28 +214,17 @@ public:
     virtual void RemoveObject(const char* id) = 0;
     virtual Core::IEventProvider& GetStateChangedEvent() = 0;
     virtual Core::IEventProvider& GetTrackedStateChangedEvent() = 0;
-
-    // The same operations under the names the factory, the collections and the plug-in use.
-    void AddOwnedObject(Core::IDestroy* object) { AddOwned(object); }
-    ISkinModelExposure& GetUsedNames() { return GetUsedIdentifiers(); }
-    ISkinModelExposure& GetScriptNames() { return GetExposedIdentifiers(); }
-    bool AddPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked)
-    {
-        return RegisterPersistentObject(id, object, tracked);
-    }
-    bool AddScriptObject(const char* id, Runtime::IDynamicObject* object) { return AddSecondaryObject(id, object); }
-    IConstAppObjectsDictionary& GetScriptObjects() { return GetSecondaryObjects(); }
-    const IConstAppObjectsDictionary& GetScriptObjects() const { return GetSecondaryObjects(); }
-    IConstAppObjectsDictionary& GetObjects() { return GetExposedObjects(); }
-    const IConstAppObjectsDictionary& GetObjects() const { return GetExposedObjects(); }
     // The provider is deleted with the model.
     void AddOwned(Core::IValueChangedEventProvider* provider)
     {
         AddOwned(new CoreUtilities::TDestroyAdapter<Core::IValueChangedEventProvider>(provider));
     }
+
+protected:
+    ~ISkinModelRegistry() = default;
 };
 
-class ISkinModel : public ISkinModelRegistry
+class ISkinModel : public ISkinModelSettings, public ISkinModelObjectExposure, public ISkinModelRegistry
 {
 public:
     using IdSet = ISkinModelExposure;
@@ -396,7 +292,6 @@ public:
 
     // The log of the exposed-objects dictionary (null stops the reports); returns the previous one.
     Core::IMessageLog* SetMessageLog(Core::IMessageLog* log);
-    Core::IMessageLog* SetDictionaryMessageLog(Core::IMessageLog* log) { return SetMessageLog(log); }
 
     const char* GetName() const override { return m_name.GetCString(); }
     void SetName(const char* name) override;

@@ -78,33 +78,35 @@ bool PublishObjectProxy(ISkinModel& target, const char* id, IDynamicObject& obje
     CProxyPublisher publisher(target, id, object, sourceInvoker, rules);
     using Set = const ISkinModelExposure*;
     publisher.Try<TICaptureSurface, CCaptureSurfaceMTProxy, CSurfaceForms::Proxy>(
-        [](ISkinModel& m, const char* i, CSurfaceForms::Proxy* p, Set n) { return m.AddSurface(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CSurfaceForms::Proxy* p, Set n) { return m.ExposeSurface(i, p, n, 1); });
     publisher.Try<TIConstCaptureSurface, CConstCaptureSurfaceMTProxy, CSurfaceForms::ConstProxy>(
         [](ISkinModel& m, const char* i, CSurfaceForms::ConstProxy* p, Set n) {
-            return m.AddConstSurface(i, p, n, 1);
+            return m.ExposeConstSurface(i, p, n, 1);
         });
     publisher.Try<TICaptureCurve, CCaptureCurveMTProxy, CCurveForms::Proxy>(
-        [](ISkinModel& m, const char* i, CCurveForms::Proxy* p, Set n) { return m.AddCurve(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CCurveForms::Proxy* p, Set n) { return m.ExposeCurve(i, p, n, 1); });
     publisher.Try<TIConstCaptureCurve, CConstCaptureCurveMTProxy, CCurveForms::ConstProxy>(
-        [](ISkinModel& m, const char* i, CCurveForms::ConstProxy* p, Set n) { return m.AddConstCurve(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CCurveForms::ConstProxy* p, Set n) { return m.ExposeConstCurve(i, p, n, 1); });
     publisher.Try<TICaptureCustomProperty, CCaptureCustomPropertyMTProxy, CCustomPropertyForms::Proxy>(
         [](ISkinModel& m, const char* i, CCustomPropertyForms::Proxy* p, Set n) {
-            return m.AddCustomProperty(i, p, n, 1);
+            return m.ExposeCustomProperty(i, p, n, 1);
         });
     publisher.Try<TIConstCaptureCustomProperty, CConstCaptureCustomPropertyMTProxy, CCustomPropertyForms::ConstProxy>(
         [](ISkinModel& m, const char* i, CCustomPropertyForms::ConstProxy* p, Set n) {
-            return m.AddConstCustomProperty(i, p, n, 1);
+            return m.ExposeConstCustomProperty(i, p, n, 1);
         });
     publisher.Try<IConstAction, CConstActionMTProxy, IConstActionProxy>(
-        [](ISkinModel& m, const char* i, IConstActionProxy* p, Set n) { return m.AddAction(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, IConstActionProxy* p, Set n) { return m.ExposeAction(i, p, n, 1); });
     publisher.Try<TICaptureParam, CCaptureParamMTProxy, CParamForms::Proxy>(
-        [](ISkinModel& m, const char* i, CParamForms::Proxy* p, Set n) { return m.AddParam(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CParamForms::Proxy* p, Set n) { return m.ExposeParam(i, p, n, 1); });
     publisher.Try<TIConstCaptureParam, CConstCaptureParamMTProxy, CParamForms::ConstProxy>(
-        [](ISkinModel& m, const char* i, CParamForms::ConstProxy* p, Set n) { return m.AddConstParam(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CParamForms::ConstProxy* p, Set n) { return m.ExposeConstParam(i, p, n, 1); });
     publisher.Try<TICaptureString, CCaptureStringMTProxy, CStringForms::Proxy>(
-        [](ISkinModel& m, const char* i, CStringForms::Proxy* p, Set n) { return m.AddString(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CStringForms::Proxy* p, Set n) { return m.ExposeString(i, p, n, 1); });
     publisher.Try<TIConstCaptureString, CConstCaptureStringMTProxy, CStringForms::ConstProxy>(
-        [](ISkinModel& m, const char* i, CStringForms::ConstProxy* p, Set n) { return m.AddConstString(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CStringForms::ConstProxy* p, Set n) {
+            return m.ExposeConstString(i, p, n, 1);
+        });
     return publisher.GetResult();
 }
 

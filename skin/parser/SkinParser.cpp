@@ -776,7 +776,7 @@ bool CSkinParser::OnTemplateUnload(const IConstNamedAttributes& attributes)
             return true;
         }
     }
-    delete m_state.GetTemplates().GetTemplates().Remove(id);
+    const std::unique_ptr<IParsedTemplate> removed(m_state.GetTemplates().GetTemplates().Remove(id));
     return true;
 }
 

@@ -251,10 +251,8 @@ IParsedTemplate* CTemplateParser::CTemplatesMap::Remove(const char* name)
     auto it = m_templates.find(name);
     if (it == m_templates.end())
         return nullptr;
-    const char* key = it->first;
     std::unique_ptr<CTemplateRootNode> root = std::move(it->second);
-    m_templates.erase(it);
-    delete[] key;
+    CoreUtilities::EraseWithKey(m_templates, it);
     return root.release();
 }
 

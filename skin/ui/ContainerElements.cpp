@@ -62,9 +62,9 @@ public:
             info.SetValueToText(new CParamValueToText("%.0f", false, "{value}"), true);
         const bool described = fullSubInfo ? m_factory.ParseSubParamInfo(info, m_attributes, suffix)
                                            : m_factory.ParseSubObjectInfo(info, m_attributes, suffix);
-        return m_factory.GetModel()->AddParam(id.GetCString(),
-                                              Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
-                                              &m_factory.GetUsedNames(), 1) &&
+        return m_factory.GetModel()->ExposeParam(id.GetCString(),
+                                                 Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
+                                                 &m_factory.GetUsedNames(), 1) &&
                described;
     }
 
@@ -78,7 +78,7 @@ public:
         const char* title = window->GetTitle();
         info.SetDefault(title != nullptr ? title : "");
         const bool described = m_factory.ParseSubObjectInfo(info, m_attributes, "title");
-        return m_factory.GetModel()->AddString(
+        return m_factory.GetModel()->ExposeString(
                    id.GetCString(),
                    Wrappers::MakeString(window, info, &GUI::IWindow::GetTitle, &GUI::IWindow::SetTitle),
                    &m_factory.GetUsedNames(), 1) &&
@@ -199,11 +199,11 @@ private:
         if (!sourceId.IsEmpty()) {
             CStringInfo info;
             info.SetName(sourceId.GetCString());
-            result = factory.GetModel()->AddString(sourceId.GetCString(),
-                                                   Wrappers::MakeString(svg, info,
-                                                                        &Graphics::CSVGSourceGraphics::GetSourceText,
-                                                                        &Graphics::CSVGSourceGraphics::SetSourceText),
-                                                   &factory.GetUsedNames(), 1) &&
+            result = factory.GetModel()->ExposeString(
+                         sourceId.GetCString(),
+                         Wrappers::MakeString(svg, info, &Graphics::CSVGSourceGraphics::GetSourceText,
+                                              &Graphics::CSVGSourceGraphics::SetSourceText),
+                         &factory.GetUsedNames(), 1) &&
                      result;
         }
         return factory.ExposeColor((std::string(id) + ".currentcolor").c_str(), kept, svg,

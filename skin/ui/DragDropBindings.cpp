@@ -78,7 +78,7 @@ void SetString(Runtime::IDynamicObject* object, const std::string& text)
 class CCleanupCb : public virtual Core::ICommand
 {
 public:
-    CCleanupCb(IDragDropObjects& objects, Runtime::IDynamicObject& object, ISkinModel& model)
+    CCleanupCb(IDragDropObjects& objects, Runtime::IDynamicObject& object, ISkinModelSettings& model)
         : m_objects(objects), m_object(object), m_model(model)
     {
     }
@@ -99,7 +99,7 @@ public:
 private:
     IDragDropObjects& m_objects;
     Runtime::IDynamicObject& m_object;
-    ISkinModel& m_model;
+    ISkinModelSettings& m_model;
 };
 
 Runtime::IDynamicObject* FindAny(CSkinModelFactory& factory, const std::string& id)
@@ -127,7 +127,7 @@ Runtime::IDynamicObject* FindUsable(CSkinModelFactory& factory, const std::strin
 }
 
 template <class T>
-T* Adopted(ISkinModel& model, T* object)
+T* Adopted(ISkinModelRegistry& model, T* object)
 {
     model.AddOwned(static_cast<Core::IDestroy*>(new CoreUtilities::TDestroyAdapter<T>(object)));
     return object;

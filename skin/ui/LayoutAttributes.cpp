@@ -126,12 +126,12 @@ public:
         m_result = fullSubInfo ? m_factory.ParseSubParamInfo(info, m_attributes, suffix)
                                : m_factory.ParseSubObjectInfo(info, m_attributes, suffix);
         if constexpr (std::is_null_pointer_v<Setter>)
-            m_result = m_factory.GetModel()->AddConstParam(
+            m_result = m_factory.GetModel()->ExposeConstParam(
                            id.GetCString(), Wrappers::MakeConstParam<Target, GetT>(target, info, getter, event),
                            &m_factory.GetUsedNames(), 1) &&
                        m_result;
         else
-            m_result = m_factory.GetModel()->AddParam(
+            m_result = m_factory.GetModel()->ExposeParam(
                            id.GetCString(), Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
                            &m_factory.GetUsedNames(), 1) &&
                        m_result;
@@ -289,8 +289,8 @@ bool ApplyLayoutCellAttributes(ILayoutAttributesReader& reader, Layout::IGroupLa
         if (!publish.Ok() || actionId.IsEmpty())
             continue;
         auto* action = new TActionWrapper<Cell>(static_cast<Cell*>(&cell), command);
-        if (!factory.GetModel()->AddAction(actionId.GetCString(), static_cast<IConstAction*>(action),
-                                           &factory.GetUsedNames(), 1))
+        if (!factory.GetModel()->ExposeAction(actionId.GetCString(), static_cast<IConstAction*>(action),
+                                              &factory.GetUsedNames(), 1))
             return false;
     }
     return publish.Ok();

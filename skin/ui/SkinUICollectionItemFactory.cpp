@@ -37,7 +37,7 @@ CSkinUICollectionItem::~CSkinUICollectionItem()
 Runtime::IDynamicObject* CSkinUICollectionItem::GetObject(const char* localName)
 {
     const std::string id = m_id + "." + localName;
-    return m_skinUI->GetModel().GetObjects().GetObject(id.c_str());
+    return m_skinUI->GetModel().GetExposedObjects().GetObject(id.c_str());
 }
 
 void CSkinUICollectionItem::Disconnect()

@@ -314,7 +314,7 @@ Cell* CSkinUIElementsHandler::CreateBoundCell(Widget& widget, const Attributes& 
     info.SetDefault(cell->IsVisible() ? 1 : 0);
     info.SetValueToText(new DataModel::Objects::CEnumToText("Hide;Show", 0), true);
     const bool parsed = m_modelFactory.ParseSubObjectInfo(info, attributes, "visible");
-    const bool added = m_modelFactory.GetModel()->AddParam(
+    const bool added = m_modelFactory.GetModel()->ExposeParam(
         id.GetCString(),
         Wrappers::MakeParam<CellFace, bool>(static_cast<CellFace*>(cell), info, &CellFace::IsVisible,
                                             &CellFace::SetVisible),

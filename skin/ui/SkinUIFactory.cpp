@@ -190,7 +190,7 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
 
     // The native widget hosting the skin, as the skin widget published it.
     ISkinModel& model = m_handler.GetSkinUI().GetModel();
-    if (Runtime::IDynamicObject* host = model.GetObjects().GetObject("tessikUI.widget"))
+    if (Runtime::IDynamicObject* host = model.GetExposedObjects().GetObject("tessikUI.widget"))
         m_handler.SetHostingWidget(static_cast<GUI::IWidget*>(host->GetInterface(kHostingWidgetInterface)));
     bool result = m_handler.BeginSkinScope(attributes, false);
     m_handler.PushTextAttributes(attributes, topLevel);
@@ -412,14 +412,14 @@ void CSkinUIFactory::PublishWindowObjects(const Attributes& attributes, double o
     using namespace DataModel::Objects;
     CSkinModelFactory& factory = m_handler.GetModelFactory();
     ISkinModel& model = m_handler.GetSkinUI().GetModel();
-    if (factory.IsUsed("window.opacity") && model.GetObjects().GetObject("window.opacity") == nullptr) {
+    if (factory.IsUsed("window.opacity") && model.GetExposedObjects().GetObject("window.opacity") == nullptr) {
         CParamInfo info(2, 0, 1, opacity, "Window Opacity", nullptr, nullptr,
                         new CParamValueToText("%.2f", false, "{value}"));
         factory.ParseSubParamInfo(info, attributes, "window.opacity");
         auto* param = new DataModel::TCaptureValueWrapper<ISkinWidget, IConstParamInfo, CParamInfo, double>(
             &m_skinWidget, &ISkinWidget::GetWindowOpacity, &ISkinWidget::SetWindowOpacity);
         param->GetWritableInfo().CopyFrom(info);
-        model.AddParam("window.opacity", static_cast<CParamForms::Object*>(param), &factory.GetUsedNames(), 1);
+        model.ExposeParam("window.opacity", static_cast<CParamForms::Object*>(param), &factory.GetUsedNames(), 1);
     }
     if (factory.IsUsed("window.loaded")) {
         CParamInfo info(0, 0, 1, 0, "Window Loaded");
@@ -427,8 +427,8 @@ void CSkinUIFactory::PublishWindowObjects(const Attributes& attributes, double o
         auto* loaded = new DataModel::TConstCaptureValueWrapper<ISkinWidget, IConstParamInfo, CParamInfo, bool>(
             &m_skinWidget, &ISkinWidget::IsLoaded, &m_skinWidget.GetLoadedChangedEvent());
         loaded->GetWritableInfo().CopyFrom(info);
-        model.AddConstParam("window.loaded", static_cast<CParamForms::ConstObject*>(loaded), &factory.GetUsedNames(),
-                            1);
+        model.ExposeConstParam("window.loaded", static_cast<CParamForms::ConstObject*>(loaded), &factory.GetUsedNames(),
+                               1);
     }
 }
 

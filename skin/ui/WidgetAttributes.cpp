@@ -200,9 +200,9 @@ bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, c
         info.SetType(type);
         using Target = std::remove_pointer_t<decltype(target)>;
         using GetT = decltype((target->*getter)());
-        result = model.AddConstParam(derived.GetCString(),
-                                     Wrappers::MakeConstParam<Target, GetT>(target, info, getter, &event),
-                                     &m_modelFactory.GetUsedNames(), 1) &&
+        result = model.ExposeConstParam(derived.GetCString(),
+                                        Wrappers::MakeConstParam<Target, GetT>(target, info, getter, &event),
+                                        &m_modelFactory.GetUsedNames(), 1) &&
                  result;
     };
     const char* sources = attributes.GetValue("drag_source_ids");
@@ -249,8 +249,8 @@ bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, c
                     target->GetOperationChangedEvent());
             const Core::CCharString dropped = m_modelFactory.UsedDerivedId(attributes, nullptr, "dropped");
             if (!dropped.IsEmpty())
-                result = model.AddEvent(dropped.GetCString(), &target->GetDroppedEvent(),
-                                        &m_modelFactory.GetUsedNames(), 0) &&
+                result = model.ExposeEventProvider(dropped.GetCString(), &target->GetDroppedEvent(),
+                                                   &m_modelFactory.GetUsedNames(), 0) &&
                          result;
         }
     }

@@ -246,9 +246,9 @@ public:
     {
         CParamInfo info;
         bool result = Describe(info, id, subInfo, min, max, defaultValue, type);
-        return m_model.AddConstParam(id.GetCString(),
-                                     Wrappers::MakeConstParam<Target, GetT>(target, info, getter, event),
-                                     &m_factory.GetUsedNames(), 1) &&
+        return m_model.ExposeConstParam(id.GetCString(),
+                                        Wrappers::MakeConstParam<Target, GetT>(target, info, getter, event),
+                                        &m_factory.GetUsedNames(), 1) &&
                result;
     }
 
@@ -258,21 +258,22 @@ public:
     {
         CParamInfo info;
         bool result = Describe(info, id, subInfo, 0, 1, defaultValue, type);
-        return m_model.AddParam(id.GetCString(), Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
-                                &m_factory.GetUsedNames(), 1) &&
+        return m_model.ExposeParam(id.GetCString(),
+                                   Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
+                                   &m_factory.GetUsedNames(), 1) &&
                result;
     }
 
     bool Event(const Core::CCharString& id, Core::IEventProvider& event)
     {
-        return m_model.AddEvent(id.GetCString(), &event, &m_factory.GetUsedNames(), 0);
+        return m_model.ExposeEventProvider(id.GetCString(), &event, &m_factory.GetUsedNames(), 0);
     }
 
     // The owner keeps the state alive as long as the skin.
     template <class T>
     T& Own(T* made)
     {
-        m_model.AddOwnedObject(made);
+        m_model.AddOwned(made);
         return *made;
     }
 
@@ -291,7 +292,7 @@ public:
         if (!charactersId.IsEmpty()) {
             CStringInfo info;
             info.SetName(charactersId.GetCString());
-            if (!m_model.AddConstString(
+            if (!m_model.ExposeConstString(
                     charactersId.GetCString(),
                     Wrappers::MakeConstString(&keys, info, &Wrapper::GetCharacters, &keys.GetCharactersChangedEvent()),
                     &m_factory.GetUsedNames(), 1))
@@ -301,7 +302,7 @@ public:
         const std::string keyId = std::string(m_attributes.GetValue("id")) + "." + base + ".key";
         CParamInfo info(1, 0, 38, 0, keyId.c_str());
         info.SetValueToText(new CEnumToText(kKeyNames, 0), true);
-        return m_model.AddConstParam(
+        return m_model.ExposeConstParam(
             keyId.c_str(),
             Wrappers::MakeConstParam<Wrapper, int>(&keys, info, &Wrapper::GetKey, &keys.GetKeyChangedEvent()),
             &m_factory.GetUsedNames(), 1);

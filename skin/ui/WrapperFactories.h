@@ -72,7 +72,7 @@ CStringForms::Object* MakeString(Target* target, const DataModel::Objects::ICons
 
 // Deleted with the model's objects, after its wrappers, in the order of adoption; null is allowed.
 template <class T>
-void Adopt(ISkinModel& model, T* object)
+void Adopt(ISkinModelRegistry& model, T* object)
 {
     model.AddOwned(static_cast<Core::IDestroy*>(new CoreUtilities::TDestroyAdapter<T>(object)));
 }

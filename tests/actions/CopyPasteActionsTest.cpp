@@ -269,7 +269,7 @@ TEST_F(CopyPasteActionsTest, DraggedObjectsTravelThroughTheClipboardFormatsAndMo
     AddGUIActionTypes(vocabulary);
     IDragDropObjects* objects = vocabulary.GetDragDropObjects();
     ASSERT_NE(objects, nullptr);
-    auto Object = [this](const char* id) { return model.GetObjects().GetObject(id); };
+    auto Object = [this](const char* id) { return model.GetExposedObjects().GetObject(id); };
 
     ASSERT_TRUE(Load("<PARAM exposed='true' id='p' min='0' max='10' default='2'/>"
                      "<PARAM exposed='true' id='q' min='0' max='10' default='3'/>"

@@ -34,7 +34,7 @@ protected:
     AppEngine::ISkinModel& Model() { return gui->GetSkinWidget()->GetSkinData().GetModel(); }
     double Value(const char* id)
     {
-        auto* param = AppEngine::GetConstParam(Model().GetObjects(), id, false);
+        auto* param = AppEngine::GetConstParam(Model().GetExposedObjects(), id, false);
         EXPECT_NE(param, nullptr) << id;
         return param != nullptr ? param->GetValue() : -1;
     }
@@ -66,7 +66,7 @@ TEST_F(EditorSkinBindingsTest, ATextFieldEditCapturesTheSkinAndMarksThePresetMod
     ASSERT_TRUE(gui->Open(other));
     ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
     AppEngine::CGUISkinWidget& skin = *gui->GetSkinWidget();
-    auto* string = AppEngine::GetString(Model().GetObjects(), "s", false);
+    auto* string = AppEngine::GetString(Model().GetExposedObjects(), "s", false);
     ASSERT_NE(string, nullptr);
     // A change that no gesture makes leaves the preset as it was.
     string->SetValue("typed");

@@ -171,7 +171,7 @@ protected:
     template <class T>
     T* ObjectOf(const char* id)
     {
-        Runtime::IDynamicObject* object = threadedModel.GetObjects().GetObject(id);
+        Runtime::IDynamicObject* object = threadedModel.GetExposedObjects().GetObject(id);
         return object != nullptr ? Runtime::GetInterfaceOf<T>(*object) : nullptr;
     }
     std::string TextIn(const char* id) { return ObjectOf<DataModel::Objects::TIConstCaptureString>(id)->GetValue(); }

@@ -45,7 +45,7 @@ protected:
     }
     const DataModel::Objects::TICaptureParam* Index()
     {
-        return AppEngine::GetParam(Model().GetObjects(), "f.selected_file_index", false);
+        return AppEngine::GetParam(Model().GetExposedObjects(), "f.selected_file_index", false);
     }
 
     std::filesystem::path m_folder;
@@ -61,10 +61,10 @@ TEST_F(SkinActionElementsTest, FileMenuListsItsFoldersAndItsSelectionWritesTheSt
                                      "<MENU_ITEM name='Extra'/><MENU_SEPARATOR/>")));
     EXPECT_TRUE(Exists("f.Popup"));
     EXPECT_TRUE(Exists("f.item_selected"));
-    auto* refresh = AppEngine::GetAction(Model().GetObjects(), "f.Refresh", false);
+    auto* refresh = AppEngine::GetAction(Model().GetExposedObjects(), "f.Refresh", false);
     ASSERT_NE(refresh, nullptr);
     EXPECT_STREQ(refresh->GetInfo().GetName(), "Refresh");
-    auto* index = AppEngine::GetParam(Model().GetObjects(), "f.selected_file_index", false);
+    auto* index = AppEngine::GetParam(Model().GetExposedObjects(), "f.selected_file_index", false);
     ASSERT_NE(index, nullptr);
     EXPECT_STREQ(index->GetInfo().GetName(), "Selection");
     EXPECT_EQ(index->GetInfo().GetMin(), -1);
@@ -101,7 +101,7 @@ TEST_F(SkinActionElementsTest, FileMenuFormsAndTheScanOnLoadSwitch)
         EXPECT_EQ(Exists("f.Popup"), c.popup);
         ASSERT_NE(Index(), nullptr);
         EXPECT_EQ(Index()->GetInfo().GetMax(), c.maxAfterLoad);
-        AppEngine::GetAction(Model().GetObjects(), "f.Refresh", false)->Execute();
+        AppEngine::GetAction(Model().GetExposedObjects(), "f.Refresh", false)->Execute();
         EXPECT_EQ(Index()->GetInfo().GetMax(), 2);
     }
 }

@@ -134,7 +134,7 @@ protected:
     template <class T>
     T* Get(const char* id)
     {
-        Runtime::IDynamicObject* object = model.GetObjects().GetObject(id);
+        Runtime::IDynamicObject* object = model.GetExposedObjects().GetObject(id);
         return object != nullptr ? Runtime::GetInterfaceOf<T>(*object) : nullptr;
     }
     void Run(const char* id) { Get<DataModel::Objects::IConstAction>(id)->Execute(); }

@@ -92,13 +92,13 @@ protected:
     }
     DataModel::Objects::IConstAction* Action(const char* id)
     {
-        auto* action = AppEngine::GetAction(skin->GetSkinData().GetModel().GetObjects(), id, false);
+        auto* action = AppEngine::GetAction(skin->GetSkinData().GetModel().GetExposedObjects(), id, false);
         EXPECT_NE(action, nullptr) << id;
         return action;
     }
     DataModel::Objects::TICaptureParam* Param(const char* id)
     {
-        auto* param = AppEngine::GetParam(skin->GetSkinData().GetModel().GetObjects(), id, false);
+        auto* param = AppEngine::GetParam(skin->GetSkinData().GetModel().GetExposedObjects(), id, false);
         EXPECT_NE(param, nullptr) << id;
         return param;
     }
@@ -257,7 +257,7 @@ TEST_F(SkinMenuInUseTest, APopupMenuShowsItsItemsASubMenuWithTicksAndAStandInFor
     // The menu loop reads the keys of the focused window.
     Win::SetFocus(host.GetWindowHandle());
     Win::Injector::MoveMouse(40, 40);
-    DataModel::Objects::IConstAction* popup = AppEngine::GetAction(Model().GetObjects(), "m.Popup", false);
+    DataModel::Objects::IConstAction* popup = AppEngine::GetAction(Model().GetExposedObjects(), "m.Popup", false);
     ASSERT_NE(popup, nullptr);
     const auto run = [&](std::vector<std::function<void()>> steps) {
         ShellTest::CScript script;
@@ -283,7 +283,7 @@ TEST_F(SkinMenuInUseTest, APopupMenuShowsItsItemsASubMenuWithTicksAndAStandInFor
         return counts;
     };
     const std::vector<int> before = ticks();
-    AppEngine::GetParam(Model().GetObjects(), "off", false)->SetValue(1);
+    AppEngine::GetParam(Model().GetExposedObjects(), "off", false)->SetValue(1);
     const std::vector<int> after = ticks();
     ASSERT_EQ(before.size(), 2u) << "no sub-menu";
     EXPECT_GT(before[0], 0) << "'One' is ticked";

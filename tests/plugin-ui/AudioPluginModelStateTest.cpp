@@ -19,7 +19,7 @@ TEST(AudioPluginModelState, TheInstanceModelTravelsWithThePluginState)
     CInstance instance(folders.settings, 2, &Tessik::Audio::Plugin::CAudioPluginModel::Create);
     Tessik::AppEngine::ISkinModel* model = instance.internals->GetEditorLink().GetModel().GetModel();
     ASSERT_NE(model, nullptr);
-    auto* depth = Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetObjects(), "depth", false);
+    auto* depth = Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetExposedObjects(), "depth", false);
     ASSERT_NE(depth, nullptr);
 
     depth->SetValue(7);

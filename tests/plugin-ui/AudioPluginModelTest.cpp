@@ -91,7 +91,8 @@ std::string Read(const std::string& path)
 
 TICaptureParam* ParamOf(ISkinModel* model, const char* id)
 {
-    return model != nullptr ? Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetObjects(), id, false) : nullptr;
+    return model != nullptr ? Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetExposedObjects(), id, false)
+                            : nullptr;
 }
 
 class AudioPluginModelTest : public ::testing::Test

@@ -58,7 +58,7 @@ TEST(EditorChangesTest, ZoomAndSkinChoicesReachTheInternalsModifyThePresetAndAre
         {"zoom",
          [&] {
              auto* zoom = Tessik::AppEngine::LookupObject<TICaptureParam>(
-                 gui->GetSkinWidget()->GetSkinData().GetModel().GetObjects(), "gui.zoom", false);
+                 gui->GetSkinWidget()->GetSkinData().GetModel().GetExposedObjects(), "gui.zoom", false);
              ASSERT_NE(zoom, nullptr);
              zoom->SetValue(zoom->GetValue() == 150 ? 120 : 150);
          }},

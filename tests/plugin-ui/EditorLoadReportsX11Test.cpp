@@ -214,7 +214,7 @@ TEST_F(EditorLoadReportsTest, ABadSkinLoadedWhileTheEditorIsOpenFallsBackAtOnceA
         {"a reload the skin's zoom posted, run by effEditGetRect's pump",
          [&] {
              std::ofstream(zoomable) << kBadSkin;
-             auto* object = gui->GetSkinWidget()->GetSkinData().GetModel().GetObjects().GetObject("gui.zoom");
+             auto* object = gui->GetSkinWidget()->GetSkinData().GetModel().GetExposedObjects().GetObject("gui.zoom");
              ASSERT_NE(object, nullptr);
              auto* zoom = Tessik::Runtime::GetInterfaceOf<Tessik::DataModel::Objects::TICaptureParam>(*object);
              ASSERT_NE(zoom, nullptr);

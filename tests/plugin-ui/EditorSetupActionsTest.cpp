@@ -137,7 +137,7 @@ protected:
     Objects::IConstAction* Action(const char* id) const
     {
         Tessik::AppEngine::ISkinModel& model = gui->GetSkinWidget()->GetSkinData().GetModel();
-        return Tessik::AppEngine::LookupObject<Objects::IConstAction>(model.GetObjects(), id, false);
+        return Tessik::AppEngine::LookupObject<Objects::IConstAction>(model.GetExposedObjects(), id, false);
     }
     // Runs the action while the menu loop plays the keys that choose the item at the position.
     void Choose(const char* id, int position)

@@ -93,7 +93,7 @@ TEST(EditorSkinObjectsTest, ASkinBindsToThePluginsObjectsItUsesAndGetsNoOthers)
         ASSERT_NE(gui.GetSkinWidget(), nullptr);
         Tessik::AppEngine::ISkinModel& model = gui.GetSkinWidget()->GetSkinData().GetModel();
         auto find = [&model](const char* id) {
-            return Tessik::AppEngine::LookupObject<Objects::TICaptureParam>(model.GetObjects(), id, false);
+            return Tessik::AppEngine::LookupObject<Objects::TICaptureParam>(model.GetExposedObjects(), id, false);
         };
         Objects::TICaptureParam* gain = find("gain");
         ASSERT_NE(gain, nullptr) << "the skin loaded";
@@ -102,13 +102,13 @@ TEST(EditorSkinObjectsTest, ASkinBindsToThePluginsObjectsItUsesAndGetsNoOthers)
         EXPECT_DOUBLE_EQ(inputs.Get(0).GetValue(), 0.75) << "written through to the plug-in's input";
         EXPECT_DOUBLE_EQ(find("cc")->GetValue(), 7);
         auto* response =
-            Tessik::AppEngine::LookupObject<Objects::TIConstCaptureCurve>(model.GetObjects(), "response", false);
+            Tessik::AppEngine::LookupObject<Objects::TIConstCaptureCurve>(model.GetExposedObjects(), "response", false);
         ASSERT_NE(response, nullptr);
         EXPECT_DOUBLE_EQ(response->GetValue()(0.5), 3.0);
 
         for (const char* unused :
              {"dsp.input1", "dsp.sample_rate", "midi.input1.cc", "midi.input0.channel", "dsp.input0.paused"})
-            EXPECT_EQ(model.GetObjects().GetObject(unused), nullptr) << unused;
+            EXPECT_EQ(model.GetExposedObjects().GetObject(unused), nullptr) << unused;
         EXPECT_TRUE(boxes.boxes.empty());
         gui.Close();
     }

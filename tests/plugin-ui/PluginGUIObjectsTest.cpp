@@ -56,7 +56,7 @@ protected:
     ~PluginGUIObjectsTest() override { gui.reset(); }
     Tessik::Runtime::IDynamicObject* Object(const char* id) const
     {
-        return gui->GetSkinWidget()->GetSkinData().GetModel().GetObjects().GetObject(id);
+        return gui->GetSkinWidget()->GetSkinData().GetModel().GetExposedObjects().GetObject(id);
     }
     template <class T>
     T* Typed(const char* id) const
@@ -245,7 +245,7 @@ struct CCloseAbout : Core::ICommand
         Win::GetClientRect(window, &client);
         clientSize = Core::C2DSize(client.right - client.left, client.bottom - client.top);
         Tessik::Runtime::IDynamicObject* close =
-            dialog->GetSkinWidget().GetSkinData().GetModel().GetObjects().GetObject("CloseWindow");
+            dialog->GetSkinWidget().GetSkinData().GetModel().GetExposedObjects().GetObject("CloseWindow");
         if (auto* action = close != nullptr ? Tessik::Runtime::GetInterfaceOf<IConstAction>(*close) : nullptr) {
             action->Execute();
             openAfterClose = dialog->IsCreated();

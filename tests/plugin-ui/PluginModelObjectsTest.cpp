@@ -101,12 +101,12 @@ TEST(PluginModelObjectsTest, AModelFileReadsTheConstantsAndGetsTheDspObjectsItUs
     Tessik::AppEngine::ISkinModel* model = models.GetModel();
     ASSERT_NE(model, nullptr);
     auto* published = Tessik::AppEngine::LookupObject<Tessik::DataModel::Objects::TIConstCaptureParam>(
-        model->GetObjects(), "dsp.sample_rate", false);
+        model->GetExposedObjects(), "dsp.sample_rate", false);
     ASSERT_NE(published, nullptr);
     EXPECT_STREQ(published->GetInfo().GetName(), "Sample Rate");
     EXPECT_STREQ(published->GetInfo().GetUnit(), "Hz");
     EXPECT_EQ(Tessik::AppEngine::LookupObject<Tessik::DataModel::Objects::TIConstCaptureParam>(
-                  model->GetObjects(), "dsp.max_block_size", false),
+                  model->GetExposedObjects(), "dsp.max_block_size", false),
               nullptr)
         << "not used by the file";
     models.Connect(nullptr);

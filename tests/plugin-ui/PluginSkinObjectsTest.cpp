@@ -112,7 +112,7 @@ protected:
     }
     const TIConstCaptureParam* Find(const char* id)
     {
-        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(model.GetObjects(), id, false);
+        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(model.GetExposedObjects(), id, false);
     }
 
     // The plug-in's objects outlive the model, which mirrors them.
@@ -183,14 +183,15 @@ TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettings
     {
         CSkinModel filtered(&timers, nullptr);
         Plugin::ExposePluginObjects(connections, filtered, &noMidi, nullptr, nullptr, nullptr, nullptr, false);
-        EXPECT_NE(filtered.GetObjects().GetObject("midi.last_message"), nullptr) << "whatever the filter says";
-        EXPECT_EQ(Tessik::AppEngine::LookupObject<TIConstCaptureParam>(filtered.GetObjects(), "midi.input0.cc", false),
-                  nullptr);
+        EXPECT_NE(filtered.GetExposedObjects().GetObject("midi.last_message"), nullptr) << "whatever the filter says";
+        EXPECT_EQ(
+            Tessik::AppEngine::LookupObject<TIConstCaptureParam>(filtered.GetExposedObjects(), "midi.input0.cc", false),
+            nullptr);
     }
     // After the controller and the parameters it mirrors, so that it goes first.
     CSkinModel full(&timers, nullptr);
     auto find = [&full](const char* id) {
-        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(full.GetObjects(), id, false);
+        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(full.GetExposedObjects(), id, false);
     };
     Plugin::ExposePluginObjects(connections, full, nullptr, nullptr, nullptr, nullptr, nullptr, false);
     const struct
@@ -242,7 +243,7 @@ struct CDescriptions : Tessik::Containers::IConstVector<Info>
 template <class T>
 T* FindIn(CSkinModel& model, const char* id)
 {
-    return Tessik::AppEngine::LookupObject<T>(model.GetObjects(), id, false);
+    return Tessik::AppEngine::LookupObject<T>(model.GetExposedObjects(), id, false);
 }
 
 TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyPropertyHasAWritableTwin)

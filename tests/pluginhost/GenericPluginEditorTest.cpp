@@ -87,7 +87,7 @@ TEST_F(GenericPluginEditorTest, TheSkinOpensAtItsSizeAndScalesItself)
     AppEngine::ISkinModel& model = editor.GetSkinGUI().GetSkinWidget()->GetSkinData().GetModel();
     for (int i = 0; i < 2; ++i) {
         const auto* shown = AppEngine::LookupObject<DataModel::Objects::TIConstCaptureParam>(
-            model.GetObjects(), ("dsp.input" + std::to_string(i)).c_str(), false);
+            model.GetExposedObjects(), ("dsp.input" + std::to_string(i)).c_str(), false);
         ASSERT_NE(shown, nullptr) << i;
         EXPECT_STREQ(shown->GetInfo().GetName(), plugin.Param(i).GetInfo().GetName());
         EXPECT_EQ(shown->GetValue(), plugin.Param(i).GetValue());

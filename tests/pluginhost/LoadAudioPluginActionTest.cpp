@@ -1553,7 +1553,7 @@ struct CSkinWithWidget : AppEngine::IAppModelConnect
     {
         if (id != nullptr && std::string(id) == "tessikUI.widget")
             return &widget;
-        return model.GetObjects().GetObject(id);
+        return model.GetExposedObjects().GetObject(id);
     }
     System::IThreadInvoker* GetThreadInvoker() override { return model.GetThreadInvoker(); }
     System::ITimerProvider* GetTimerProvider() override { return nullptr; }
@@ -1584,7 +1584,7 @@ TEST(LoadAudioPluginActionTest, ASkinMakesTheHostActionFromItsElementUnderEither
         for (const auto& entry : log.entries)
             for (const char* own : {"plugin:", "rate:", "loaded:", "name:", "alive:", "host"})
                 EXPECT_NE(entry.text.rfind(own, 0), 0u) << entry.text;
-        auto object = [&](const char* id) { return model.GetObjects().GetObject(id); };
+        auto object = [&](const char* id) { return model.GetExposedObjects().GetObject(id); };
         ASSERT_NE(object("host"), nullptr);
         auto* wrapper = dynamic_cast<AppEngine::CCustomActionWrapper*>(
             Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*object("host")));

@@ -34,8 +34,10 @@ TEST(PluginModelScript, TheDeliverablesModelHookGivesTheLoadedModelItsScripts)
         AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
         ASSERT_TRUE(AppEngine::LoadSkinModelFile(path.string().c_str(), model, log, &InstallAppScriptEngine))
             << log.Joined();
-        auto* gain = AppEngine::LookupObject<DataModel::Objects::TICaptureParam>(model.GetObjects(), "gain", false);
-        auto* twice = AppEngine::LookupObject<DataModel::Objects::IConstAction>(model.GetObjects(), "twice", false);
+        auto* gain =
+            AppEngine::LookupObject<DataModel::Objects::TICaptureParam>(model.GetExposedObjects(), "gain", false);
+        auto* twice =
+            AppEngine::LookupObject<DataModel::Objects::IConstAction>(model.GetExposedObjects(), "twice", false);
         ASSERT_TRUE(gain != nullptr && twice != nullptr) << log.Joined();
         twice->Execute();
         twice->Execute();

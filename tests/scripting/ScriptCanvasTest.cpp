@@ -113,7 +113,7 @@ TEST_F(ScriptCanvasTest, TheCanvasFontIsSelectedAndItsChangesRepaint)
                          "Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();"
                          "lineHeight = c.font.GetTextSize(\"\").y; c.path.MoveTo(2, 40); c.WriteText(\"Wg\");'/>"
                          "</SKIN>"));
-    auto* size = AppEngine::GetParam(Model().GetObjects(), "pad.font_size", false);
+    auto* size = AppEngine::GetParam(Model().GetExposedObjects(), "pad.font_size", false);
     ASSERT_NE(size, nullptr);
     const auto heightAt = [&](double fontSize) {
         size->SetValue(fontSize);
@@ -182,12 +182,12 @@ TEST_F(ScriptCanvasTest, ElementRulesAndExposedObjects)
         int& count;
     } listener(redraws);
     canvas->GetRedrawEvent().AddListener(listener);
-    auto* action = AppEngine::GetAction(Model().GetObjects(), "pad.Invalidate", false);
+    auto* action = AppEngine::GetAction(Model().GetExposedObjects(), "pad.Invalidate", false);
     ASSERT_NE(action, nullptr);
     action->Execute();
     EXPECT_EQ(redraws, 1);
     // A component write that leaves the byte as it is repaints nothing.
-    auto* red = AppEngine::GetParam(Model().GetObjects(), "pad.text_color.r", false);
+    auto* red = AppEngine::GetParam(Model().GetExposedObjects(), "pad.text_color.r", false);
     ASSERT_NE(red, nullptr);
     red->SetValue(0.001);
     EXPECT_EQ(redraws, 1);

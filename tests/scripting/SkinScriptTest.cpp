@@ -40,7 +40,7 @@ TEST(SkinScript, ScriptSectionsAndScriptActionsRunInALoadedSkin)
         ASSERT_TRUE(factory.ParseModel(path.string().c_str(), false)) << log.Joined();
         auto* engine = dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
         ASSERT_NE(engine, nullptr);
-        Runtime::IDynamicObject* object = model.GetObjects().GetObject("play");
+        Runtime::IDynamicObject* object = model.GetExposedObjects().GetObject("play");
         ASSERT_NE(object, nullptr);
         auto* action = Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*object);
         ASSERT_NE(action, nullptr);
@@ -74,7 +74,7 @@ TEST(SkinScript, AUserInterfaceSkinsRunawayActionIsAbortedOnceAtItsBudget)
         factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
         ASSERT_TRUE(factory.ParseModel(path.string().c_str(), false)) << log.Joined();
         std::filesystem::remove(path);
-        Runtime::IDynamicObject* object = model.GetObjects().GetObject("spin");
+        Runtime::IDynamicObject* object = model.GetExposedObjects().GetObject("spin");
         ASSERT_NE(object, nullptr);
         auto* spin = Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*object);
         log.entries.clear();
@@ -109,9 +109,9 @@ TEST(SkinScript, ScriptsReachTheSkinsModelObjectsThroughProxies)
         AppEngine::CSkinModelFactory factory(&log, &parser, &model);
         factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
         ASSERT_TRUE(factory.ParseModel(path.string().c_str(), false)) << log.Joined();
-        Runtime::IDynamicObject* tune = model.GetObjects().GetObject("tune");
-        Runtime::IDynamicObject* freq = model.GetObjects().GetObject("filter.freq");
-        Runtime::IDynamicObject* title = model.GetObjects().GetObject("title");
+        Runtime::IDynamicObject* tune = model.GetExposedObjects().GetObject("tune");
+        Runtime::IDynamicObject* freq = model.GetExposedObjects().GetObject("filter.freq");
+        Runtime::IDynamicObject* title = model.GetExposedObjects().GetObject("title");
         ASSERT_TRUE(tune != nullptr && freq != nullptr && title != nullptr) << log.Joined();
         Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*tune)->Execute();
         EXPECT_EQ(Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureParam>(*freq)->GetValue(), 200)
@@ -145,7 +145,7 @@ TEST(SkinScript, AScriptActionWorksTheParamsStringsAndCurvesAndHearsTheirEvents)
         AppEngine::CSkinModelFactory factory(&log, &parser, &model);
         factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
         ASSERT_TRUE(factory.ParseModel(path.string().c_str(), true)) << log.Joined();
-        auto& objects = model.GetObjects();
+        auto& objects = model.GetExposedObjects();
         auto* apply = AppEngine::LookupObject<DataModel::Objects::IConstAction>(objects, "apply", false);
         auto* gain = AppEngine::LookupObject<DataModel::Objects::TICaptureParam>(objects, "gain", false);
         auto* label = AppEngine::LookupObject<DataModel::Objects::TICaptureString>(objects, "label", false);

@@ -139,11 +139,11 @@ TEST_F(SkinReadersTest, BoundControlMovesItsParameterAndPublishesItsState)
                      "<USE ids='d.value;d.zoom;d.offset;d.positions_count;e.zoom'/>"
                      "<DIAL id='d' param_id='gain' positions_count='11'/>"
                      "<DIAL id='e' param_id='gain' zoom='3' zoom.max='20'/>"));
-    ASSERT_EQ(Control(0).GetParam(), AppEngine::GetParam(Model().GetObjects(), "gain", false));
+    ASSERT_EQ(Control(0).GetParam(), AppEngine::GetParam(Model().GetExposedObjects(), "gain", false));
     EXPECT_DOUBLE_EQ(Control(0).GetPosition(), 0.5);
 
     // The published position writes through the control, inside a gesture of its own.
-    auto* value = AppEngine::GetParam(Model().GetObjects(), "d.value", false);
+    auto* value = AppEngine::GetParam(Model().GetExposedObjects(), "d.value", false);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetInfo().GetType(), 1);
     EXPECT_DOUBLE_EQ(value->GetInfo().GetMax(), 1);
@@ -152,11 +152,11 @@ TEST_F(SkinReadersTest, BoundControlMovesItsParameterAndPublishesItsState)
     Control(0).SetPosition(0.1);
     EXPECT_DOUBLE_EQ(Value("d.value"), 0.1);
 
-    auto* zoom = AppEngine::GetParam(Model().GetObjects(), "d.zoom", false);
+    auto* zoom = AppEngine::GetParam(Model().GetExposedObjects(), "d.zoom", false);
     ASSERT_NE(zoom, nullptr);
     EXPECT_DOUBLE_EQ(zoom->GetInfo().GetMin(), 1);
     EXPECT_DOUBLE_EQ(zoom->GetInfo().GetMax(), 10);
-    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetObjects(), "e.zoom", false)->GetInfo().GetMax(), 20);
+    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetExposedObjects(), "e.zoom", false)->GetInfo().GetMax(), 20);
     EXPECT_DOUBLE_EQ(Value("e.zoom"), 3);
     EXPECT_DOUBLE_EQ(Value("d.positions_count"), 11);
     EXPECT_TRUE(Exists("d.offset"));
@@ -277,7 +277,7 @@ TEST_F(SkinReadersTest, TextDrawerTakesTheElementsTextAttributes)
     EXPECT_TRUE(Exists("t.font_size"));
     // No background colour, nothing to publish.
     EXPECT_FALSE(Exists("u.background_color.g"));
-    AppEngine::GetParam(Model().GetObjects(), "t.text_color.r", false)->SetValue(1.0);
+    AppEngine::GetParam(Model().GetExposedObjects(), "t.text_color.r", false)->SetValue(1.0);
     EXPECT_EQ(wrapped.GetTextColor(color).r, 255);
 }
 

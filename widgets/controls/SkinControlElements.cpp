@@ -349,7 +349,7 @@ private:
         CParamInfo info(0, 0, 1, control->IsLoop() ? 1 : 0, "Loop");
         info.SetValueToText(new CEnumToText("false;true", 0), true);
         const bool described = Factory().ParseSubObjectInfo(info, attributes, "loop");
-        return Factory().GetModel()->AddParam(
+        return Factory().GetModel()->ExposeParam(
                    id.GetCString(),
                    Wrappers::MakeParam<CButtonUserControl, bool>(control, info, &CButtonUserControl::IsLoop,
                                                                  &CButtonUserControl::SetLoop),

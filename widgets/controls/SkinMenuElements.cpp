@@ -289,16 +289,17 @@ private:
     {
         CSkinModelFactory& factory = m_handler.GetModelFactory();
         action->GetWritableInfo().SetName(name != nullptr ? name : "");
-        return factory.GetModel()->AddAction(id.GetCString(), static_cast<IConstAction*>(action),
-                                             &factory.GetUsedNames(), 1);
+        return factory.GetModel()->ExposeAction(id.GetCString(), static_cast<IConstAction*>(action),
+                                                &factory.GetUsedNames(), 1);
     }
 
     bool ExposeItemSelected(const Attributes& attributes, GUI::IMenu& menu)
     {
         CSkinModelFactory& factory = m_handler.GetModelFactory();
         const Core::CCharString selectedId = factory.UsedDerivedId(attributes, nullptr, "item_selected");
-        return selectedId.IsEmpty() || factory.GetModel()->AddEvent(selectedId.GetCString(), &menu.GetItemChosenEvent(),
-                                                                    &factory.GetUsedNames(), 0);
+        return selectedId.IsEmpty() ||
+               factory.GetModel()->ExposeEventProvider(selectedId.GetCString(), &menu.GetItemChosenEvent(),
+                                                       &factory.GetUsedNames(), 0);
     }
 
     bool StartFileMenu(const Attributes& attributes)
@@ -354,7 +355,7 @@ private:
             info.SetMax(-1);
             info.SetDefault(-1);
             index->SetValue(-1);
-            result = model.AddParam(indexId.GetCString(), index, &factory.GetUsedNames(), 1) && result;
+            result = model.ExposeParam(indexId.GetCString(), index, &factory.GetUsedNames(), 1) && result;
             builder->SetIndexParam(index);
         }
         result = ExposeItemSelected(attributes, *menu) && result;

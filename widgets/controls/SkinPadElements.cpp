@@ -151,7 +151,7 @@ private:
             result = factory.ParseSubParamInfo(info, attributes, name.c_str()) && result;
             auto* published = new CPixelRange(*pad, i);
             Wrappers::Adopt(*factory.GetModel(), published);
-            result = factory.GetModel()->AddParam(
+            result = factory.GetModel()->ExposeParam(
                          id.GetCString(),
                          Wrappers::MakeParam<CPixelRange, int>(published, info, &CPixelRange::Get, &CPixelRange::Set),
                          &factory.GetUsedNames(), 1) &&

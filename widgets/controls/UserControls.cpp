@@ -45,11 +45,10 @@ void CWheelCapture::BeginStep()
 {
     m_capture.BeginCapture();
     if (m_delay != 0 && m_timers != nullptr && m_timer == nullptr) {
-        m_timer = new Core::TCommand<CWheelCapture>(this, &CWheelCapture::OnTick);
-        if (!m_timers->StartTimer(m_delay, m_timer)) {
-            delete m_timer;
-            m_timer = nullptr;
-        }
+        auto timer = std::make_unique<Core::TCommand<CWheelCapture>>(this, &CWheelCapture::OnTick);
+        // A started timer is the provider's to destroy when it stops.
+        if (m_timers->StartTimer(m_delay, timer.get()))
+            m_timer = timer.release();
         m_idle = true;
     } else {
         m_idle = false;
@@ -64,10 +63,9 @@ void CWheelCapture::EndStep()
 
 void CWheelCapture::StopTimer()
 {
+    // Without a provider no timer was ever started.
     if (m_timers != nullptr)
         m_timers->StopTimer(m_timer, true);
-    else
-        delete m_timer;
     m_timer = nullptr;
 }
 

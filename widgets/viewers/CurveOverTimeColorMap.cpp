@@ -246,11 +246,10 @@ void CGUICurveOverTimeColorMap::SetRefreshPeriod(int milliseconds)
     m_tick = nullptr;
     if (m_timers == nullptr)
         return;
-    auto* tick = new Core::TCommand<CGUICurveOverTimeColorMapDrawer>(&m_drawer, &CGUICurveOverTimeColorMapDrawer::Tick);
-    if (m_timers->StartTimer(milliseconds, tick))
-        m_tick = tick;
-    else
-        delete tick;
+    auto tick = std::make_unique<Core::TCommand<CGUICurveOverTimeColorMapDrawer>>(
+        &m_drawer, &CGUICurveOverTimeColorMapDrawer::Tick);
+    if (m_timers->StartTimer(milliseconds, tick.get()))
+        m_tick = tick.release();
 }
 
 } // namespace Tessik::DataModel::GUIWidgets

@@ -262,7 +262,7 @@ private:
         CParamInfo info(2, min, max, (viewer.*getter)(), id.GetCString());
         const bool described = overridable ? Factory().ParseSubParamInfo(info, attributes, name)
                                            : Factory().ParseSubObjectInfo(info, attributes, name);
-        const bool added = Factory().GetModel()->AddParam(
+        const bool added = Factory().GetModel()->ExposeParam(
             id.GetCString(),
             Wrappers::MakeParam<COpenGLWidget, float>(&viewer, info, getter, setter, event, &viewer.GetCapture()),
             &Factory().GetUsedNames(), 1);
@@ -280,8 +280,8 @@ private:
         DataModel::Objects::CStringInfo info;
         info.SetName(id.GetCString());
         GUI::OpenGL::COpenGLWidgetBase* base = &viewer;
-        return Factory().GetModel()->AddConstString(id.GetCString(), Wrappers::MakeConstString(base, info, getter),
-                                                    &Factory().GetUsedNames(), 1);
+        return Factory().GetModel()->ExposeConstString(id.GetCString(), Wrappers::MakeConstString(base, info, getter),
+                                                       &Factory().GetUsedNames(), 1);
     }
 
     bool ExposeViewer(COpenGLWidget& viewer, const Attributes& attributes, bool persistent)
@@ -342,11 +342,12 @@ private:
             CParamInfo info;
             result =
                 Factory().DescribeDerivedParam(info, opacityId, attributes, "opacity", 0, 1, object.GetOpacity(), 2);
-            result = Factory().GetModel()->AddParam(opacityId.GetCString(),
-                                                    Wrappers::MakeParam<I3DObject, float>(
-                                                        &object, info, &I3DObject::GetOpacity, &I3DObject::SetOpacity),
-                                                    &Factory().GetUsedNames(), 1) &&
-                     result;
+            result =
+                Factory().GetModel()->ExposeParam(opacityId.GetCString(),
+                                                  Wrappers::MakeParam<I3DObject, float>(
+                                                      &object, info, &I3DObject::GetOpacity, &I3DObject::SetOpacity),
+                                                  &Factory().GetUsedNames(), 1) &&
+                result;
         }
         const Core::CCharString visibleId = Factory().UsedDerivedId(attributes, nullptr, "visible");
         if (!visibleId.IsEmpty())
@@ -378,7 +379,7 @@ private:
         CParamInfo info(1, 0, 2147483647.0, curves->GetPositionsCount(), id.GetCString());
         result = Factory().ParseSubParamInfo(info, attributes, "positions_count") && result;
         C* target = curves;
-        return Factory().GetModel()->AddParam(
+        return Factory().GetModel()->ExposeParam(
                    id.GetCString(),
                    Wrappers::MakeParam<C, int>(target, info, &C::GetPositionsCount, &C::SetPositionsCount),
                    &Factory().GetUsedNames(), 1) &&
@@ -409,11 +410,11 @@ private:
         info.SetValueToText(new DataModel::Objects::CEnumToText("wireframe;solid", 1), true);
         result = Factory().ParseSubObjectInfo(info, attributes, "draw_style") && result;
         C3DColorSurface* target = surface;
-        return Factory().GetModel()->AddParam(id.GetCString(),
-                                              Wrappers::MakeParam<C3DColorSurface, int>(target, info,
-                                                                                        &C3DColorSurface::GetDrawStyle,
-                                                                                        &C3DColorSurface::SetDrawStyle),
-                                              &Factory().GetUsedNames(), 1) &&
+        return Factory().GetModel()->ExposeParam(
+                   id.GetCString(),
+                   Wrappers::MakeParam<C3DColorSurface, int>(target, info, &C3DColorSurface::GetDrawStyle,
+                                                             &C3DColorSurface::SetDrawStyle),
+                   &Factory().GetUsedNames(), 1) &&
                result;
     }
 
@@ -460,7 +461,7 @@ private:
             script = engine->CreateScriptCommand(text, id != nullptr ? id : "", parser.GetCurrentFile(),
                                                  parser.GetCurrentLine() - 1);
             if (script != nullptr)
-                factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(script));
+                factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<Core::ICommand>(script));
         }
         auto* object = new GUI::OpenGL::C3DGLScriptObject(script);
         Insert(CurrentContainer(), object);
@@ -472,9 +473,9 @@ private:
             auto* action =
                 new DataModel::Objects::TActionWrapper<C3DGLScriptObject>(object, &C3DGLScriptObject::Invalidate);
             action->GetWritableInfo().SetName("Invalidate");
-            factory.GetModel()->AddAction(invalidateId.GetCString(),
-                                          static_cast<DataModel::Objects::IConstAction*>(action),
-                                          &factory.GetUsedNames(), 1);
+            factory.GetModel()->ExposeAction(invalidateId.GetCString(),
+                                             static_cast<DataModel::Objects::IConstAction*>(action),
+                                             &factory.GetUsedNames(), 1);
         }
         return result;
     }

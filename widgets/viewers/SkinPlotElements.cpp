@@ -81,10 +81,10 @@ bool PublishExtraPixels(CSkinModelFactory& factory, const Attributes& attributes
         if (id.IsEmpty())
             continue;
         const CParamInfo info(1, 0, kMaxCount, std::round((drawer.*getter)()), id.GetCString());
-        result = factory.GetModel()->AddConstParam(id.GetCString(),
-                                                   Wrappers::MakeConstParam<Drawer, double>(
-                                                       &drawer, info, getter, &drawer.GetExtraPixelsChangedEvent()),
-                                                   &factory.GetUsedNames(), 1) &&
+        result = factory.GetModel()->ExposeConstParam(id.GetCString(),
+                                                      Wrappers::MakeConstParam<Drawer, double>(
+                                                          &drawer, info, getter, &drawer.GetExtraPixelsChangedEvent()),
+                                                      &factory.GetUsedNames(), 1) &&
                  result;
     }
     return result;
@@ -100,7 +100,7 @@ bool PublishCount(CSkinModelFactory& factory, const Attributes& attributes, Targ
         return true;
     CParamInfo info(1, 0, kMaxCount, (target.*getter)(), id.GetCString());
     const bool described = factory.ParseSubParamInfo(info, attributes, suffix);
-    const bool added = factory.GetModel()->AddParam(
+    const bool added = factory.GetModel()->ExposeParam(
         id.GetCString(), Wrappers::MakeParam<Target, int>(&target, info, getter, setter), &factory.GetUsedNames(), 1);
     return described && added;
 }
@@ -429,7 +429,7 @@ private:
                      result;
             info.SetValueToText(new DataModel::Objects::CEnumToText("Dots;Curve", 0), true);
             CLineGraphicsBase* target = &drawer;
-            result = factory.GetModel()->AddParam(
+            result = factory.GetModel()->ExposeParam(
                          styleId.GetCString(),
                          Wrappers::MakeParam<CLineGraphicsBase, int>(target, info, &CLineGraphicsBase::GetGraphStyle,
                                                                      &CLineGraphicsBase::SetGraphStyle),

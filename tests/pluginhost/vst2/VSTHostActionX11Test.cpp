@@ -291,7 +291,7 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
         AppEngine::ISkinModel& skin = editor.GetSkinGUI().GetSkinWidget()->GetSkinData().GetModel();
         const auto shown = [&](int i) {
             return AppEngine::LookupObject<DataModel::Objects::TIConstCaptureParam>(
-                skin.GetObjects(), ("dsp.input" + std::to_string(i)).c_str(), false);
+                skin.GetExposedObjects(), ("dsp.input" + std::to_string(i)).c_str(), false);
         };
         for (int i = 0; i < 12; ++i) {
             ASSERT_NE(shown(i), nullptr) << i;

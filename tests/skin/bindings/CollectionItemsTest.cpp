@@ -78,7 +78,7 @@ protected:
     }
     DataModel::Objects::TICaptureParam& Count()
     {
-        auto* count = GetParam(skin->GetSkinData().GetModel().GetObjects(), "items.count", false);
+        auto* count = GetParam(skin->GetSkinData().GetModel().GetExposedObjects(), "items.count", false);
         EXPECT_NE(count, nullptr);
         return *count;
     }
@@ -191,7 +191,7 @@ TEST_F(CollectionItemsTest, AFailingItemShowsItsReportAndAnItemsGestureIsTheSkin
     Load("<SKIN show_messages='false'><ROW><COLLECTION id='items' count='2' max_count='4' exposed='true'>"
          "<PAD color='#00FF00' width='10' height='10'/></COLLECTION></ROW></SKIN>");
     Count().SetValue(3);
-    Runtime::IDynamicObject* object = skin->GetSkinData().GetModel().GetObjects().GetObject("items");
+    Runtime::IDynamicObject* object = skin->GetSkinData().GetModel().GetExposedObjects().GetObject("items");
     ASSERT_NE(object, nullptr);
     auto* collection =
         dynamic_cast<CSkinCollectionBase*>(Runtime::GetInterfaceOf<DataModel::IConstCollection>(*object));

@@ -70,12 +70,12 @@ protected:
 
     static double Value(CGUISkinWidget& skin, const char* id)
     {
-        auto* param = GetParam(skin.GetSkinData().GetModel().GetObjects(), id, false);
+        auto* param = GetParam(skin.GetSkinData().GetModel().GetExposedObjects(), id, false);
         return param != nullptr ? param->GetValue() : -1;
     }
     static void SetValue(CGUISkinWidget& skin, const char* id, double value)
     {
-        GetParam(skin.GetSkinData().GetModel().GetObjects(), id, false)->SetValue(value);
+        GetParam(skin.GetSkinData().GetModel().GetExposedObjects(), id, false)->SetValue(value);
     }
 
     CRecordingBoxes boxes;
@@ -96,7 +96,7 @@ TEST_F(SkinWidgetTest, ASkinThatLogsAnErrorFailsIsClearedAndReported)
                                    "<PERSISTENT_PARAMS param_ids='a'/></MODEL></SKIN>");
     EXPECT_FALSE(skin.Load(path.c_str(), 1.0));
     EXPECT_FALSE(skin.IsLoaded(path.c_str(), 1.0));
-    EXPECT_EQ(GetParam(skin.GetSkinData().GetModel().GetObjects(), "a", false), nullptr);
+    EXPECT_EQ(GetParam(skin.GetSkinData().GetModel().GetExposedObjects(), "a", false), nullptr);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "TUIML Loading Error");
     EXPECT_NE(boxes.boxes[0].text.find("There were errors while loading"), std::string::npos) << boxes.boxes[0].text;
@@ -341,16 +341,16 @@ TEST_F(SkinWidgetTest, TheModelOnlyPassAnswersWhatTheSkinUsesAndTheLoadGoesOnFro
     EXPECT_TRUE(exposure->IsExposed("host.gain"));
     EXPECT_FALSE(exposure->IsExposed("host.other"));
     ISkinModel& model = skin.GetSkinData().GetModel();
-    EXPECT_EQ(GetParam(model.GetObjects(), "a", false), nullptr) << "the model only";
+    EXPECT_EQ(GetParam(model.GetExposedObjects(), "a", false), nullptr) << "the model only";
     // The owner publishes what the skin uses, and the load finds it.
     DataModel::Objects::CCaptureParam gain, unused;
-    model.AddParam("host.gain", &gain, exposure, 0);
-    model.AddParam("host.other", &unused, exposure, 0);
+    model.ExposeParam("host.gain", &gain, exposure, 0);
+    model.ExposeParam("host.other", &unused, exposure, 0);
     ASSERT_TRUE(skin.Load(path.c_str(), 1.0));
     EXPECT_STREQ(skin.GetModelPath(), "");
-    EXPECT_NE(GetParam(model.GetObjects(), "a", false), nullptr);
-    EXPECT_EQ(GetParam(model.GetObjects(), "host.gain", false), &gain);
-    EXPECT_EQ(GetParam(model.GetObjects(), "host.other", false), nullptr);
+    EXPECT_NE(GetParam(model.GetExposedObjects(), "a", false), nullptr);
+    EXPECT_EQ(GetParam(model.GetExposedObjects(), "host.gain", false), &gain);
+    EXPECT_EQ(GetParam(model.GetExposedObjects(), "host.other", false), nullptr);
     EXPECT_TRUE(boxes.boxes.empty());
 
     // A file that is no skin: nothing.
@@ -361,8 +361,8 @@ TEST_F(SkinWidgetTest, TheModelOnlyPassAnswersWhatTheSkinUsesAndTheLoadGoesOnFro
     ASSERT_NE(skin.LoadModel(path.c_str()), nullptr);
     const std::string other = Write("<SKIN show_messages='false'><MODEL><PARAM id='b' exposed='true'/></MODEL></SKIN>");
     ASSERT_TRUE(skin.Load(other.c_str(), 1.0));
-    EXPECT_NE(GetParam(skin.GetSkinData().GetModel().GetObjects(), "b", false), nullptr);
-    EXPECT_EQ(GetParam(skin.GetSkinData().GetModel().GetObjects(), "a", false), nullptr);
+    EXPECT_NE(GetParam(skin.GetSkinData().GetModel().GetExposedObjects(), "b", false), nullptr);
+    EXPECT_EQ(GetParam(skin.GetSkinData().GetModel().GetExposedObjects(), "a", false), nullptr);
 }
 
 TEST_F(SkinWidgetTest, TheContextReachesTheModelAndTheKeptState)

@@ -177,7 +177,7 @@ protected:
 
     static Runtime::IDynamicObject* Object(ISkinUI& skin, const char* id)
     {
-        return skin.GetModel().GetObjects().GetObject(id);
+        return skin.GetModel().GetExposedObjects().GetObject(id);
     }
 
     Testing::CRecordingBoxes boxes;

@@ -86,7 +86,7 @@ protected:
         return loaded;
     }
 
-    IConstAppObjectsDictionary& Objects() { return skin->GetSkinData().GetModel().GetObjects(); }
+    IConstAppObjectsDictionary& Objects() { return skin->GetSkinData().GetModel().GetExposedObjects(); }
     DataModel::Objects::TICaptureParam* Param(const char* id)
     {
         auto* param = GetParam(Objects(), id, false);
@@ -224,12 +224,12 @@ TEST_F(WindowAndSubSkinElementsTest, SubSkinSourcesHeldLoadsAndTheNamesItUsesFro
     CGUISubSkinLightWidget* sub = SubSkin();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(ReadOnly("s.loaded"), 1);
-    EXPECT_NE(sub->GetSkinUI().GetModel().GetObjects().GetObject("own"), nullptr);
+    EXPECT_NE(sub->GetSkinUI().GetModel().GetExposedObjects().GetObject("own"), nullptr);
 
     // Writing the file source switches the kind: the inline source then reads as none.
     String("s.src")->SetValue("other.xml");
     PumpUntil([&] { return sub->IsSourceLoaded(); });
-    EXPECT_NE(sub->GetSkinUI().GetModel().GetObjects().GetObject("other"), nullptr);
+    EXPECT_NE(sub->GetSkinUI().GetModel().GetExposedObjects().GetObject("other"), nullptr);
     EXPECT_EQ(String("s.innerTUIML")->GetValue(), nullptr);
     EXPECT_STREQ(String("s.src")->GetValue(), "other.xml");
 }
@@ -241,7 +241,7 @@ TEST_F(WindowAndSubSkinElementsTest, ARootPathIsTheSubSkinsFolder)
     CGUISubSkinLightWidget* sub = SubSkin();
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->IsSourceLoaded());
-    EXPECT_NE(sub->GetSkinUI().GetModel().GetObjects().GetObject("deep"), nullptr);
+    EXPECT_NE(sub->GetSkinUI().GetModel().GetExposedObjects().GetObject("deep"), nullptr);
 }
 
 TEST_F(WindowAndSubSkinElementsTest, WhatTheOwnerPublishesBetweenThePassesReachesTheSubSkinsThatUseIt)
@@ -251,7 +251,7 @@ TEST_F(WindowAndSubSkinElementsTest, WhatTheOwnerPublishesBetweenThePassesReache
     int steps = 0;
     ASSERT_TRUE(Load("<SKIN show_messages='false'><TUIML_WIDGET src='inner.xml'/></SKIN>", [&](ISkinModel& model) {
         ++steps;
-        EXPECT_EQ(model.GetObjects().GetObject("copy"), nullptr) << "before the main pass";
+        EXPECT_EQ(model.GetExposedObjects().GetObject("copy"), nullptr) << "before the main pass";
         for (const char* id : {"host.level", "host.unused"})
             model.ExposeParam(id, &level, &model.GetUsedIdentifiers(), 0);
     }));
@@ -261,7 +261,7 @@ TEST_F(WindowAndSubSkinElementsTest, WhatTheOwnerPublishesBetweenThePassesReache
     CGUISubSkinLightWidget* sub = SubSkin();
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->IsSourceLoaded());
-    EXPECT_EQ(GetParam(sub->GetSkinUI().GetModel().GetObjects(), "host.level", false),
+    EXPECT_EQ(GetParam(sub->GetSkinUI().GetModel().GetExposedObjects(), "host.level", false),
               static_cast<DataModel::Objects::TICaptureParam*>(&level));
     // The skin goes before the object it was given.
     skin.reset();
@@ -276,7 +276,7 @@ TEST_F(WindowAndSubSkinElementsTest, APersistentSubSkinRestoresOnlySourcesTheSki
     ASSERT_NE(sub, nullptr);
     auto* property = GetCustomProperty(Objects(), "s.persistent_data", false);
     ASSERT_NE(property, nullptr);
-    GetParam(sub->GetSkinUI().GetModel().GetObjects(), "a", false)->SetValue(7);
+    GetParam(sub->GetSkinUI().GetModel().GetExposedObjects(), "a", false)->SetValue(7);
     const auto* saved =
         static_cast<const CSubSkinPersistentData*>(property->GetValue().GetInterface(CSubSkinPersistentData::ClassId));
     ASSERT_NE(saved, nullptr);
@@ -312,7 +312,7 @@ TEST_F(WindowAndSubSkinElementsTest, APersistentSubSkinRestoresOnlySourcesTheSki
     // The saved value itself brings its state back.
     property->SetValue(copy);
     PumpUntil([&] { return sub->IsSourceLoaded(); });
-    auto* a = GetParam(sub->GetSkinUI().GetModel().GetObjects(), "a", false);
+    auto* a = GetParam(sub->GetSkinUI().GetModel().GetExposedObjects(), "a", false);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetValue(), 7);
 }

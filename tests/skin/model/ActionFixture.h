@@ -138,7 +138,7 @@ protected:
 
     // Parses the document (written to a file) with the factory; prePass false makes every name used.
     bool Load(const std::string& document, bool prePass = true);
-    Runtime::IDynamicObject* Find(const char* id) { return model.GetObjects().GetObject(id); }
+    Runtime::IDynamicObject* Find(const char* id) { return model.GetExposedObjects().GetObject(id); }
     template <class T>
     T* Get(const char* id)
     {

@@ -132,7 +132,7 @@ TEST_F(ActionTest, OpenUrlFollowsTheNamedString)
 {
     // No STRING element yet in this branch: the host publishes the string.
     auto* text = new DataModel::Objects::CCaptureString("first");
-    ASSERT_TRUE(model.AddString("link", static_cast<CStringForms::Object*>(text), nullptr, 1));
+    ASSERT_TRUE(model.ExposeString("link", static_cast<CStringForms::Object*>(text), nullptr, 1));
     ASSERT_TRUE(Load(Model(R"(<FUNCTION_INVOKE_ACTION id="open" function="OpenUrl" arg_url="link"/>)"), false));
     auto* action = Get<IConstAction>("open");
     ASSERT_NE(action, nullptr);

@@ -121,7 +121,7 @@ protected:
         factory.AddCustomActionFactory("Probe", probe, true);
         gate = new CCaptureParam();
         gate->GetWritableInfo().SetMax(1);
-        model.AddParam("gate", gate, nullptr, 1);
+        model.ExposeParam("gate", gate, nullptr, 1);
     }
 
     CProbeActionFactory* probe;

@@ -59,7 +59,7 @@ protected:
     CCaptureParam& ReadParam(const std::string& attributes, bool expected = true)
     {
         auto* param = new CCaptureParam();
-        model.AddParam("target", param, nullptr, 1);
+        model.ExposeParam("target", param, nullptr, 1);
         EXPECT_EQ(Read(attributes,
                        [&](const auto& element) { return factory->ParseParamInfo(param->GetWritableInfo(), element); }),
                   expected);
@@ -72,8 +72,8 @@ protected:
         return text.get();
     }
 
-    TICaptureParam* Param(const char* id) { return AppEngine::GetParam(model.GetObjects(), id, false); }
-    TICaptureString* String(const char* id) { return AppEngine::GetString(model.GetObjects(), id, false); }
+    TICaptureParam* Param(const char* id) { return AppEngine::GetParam(model.GetExposedObjects(), id, false); }
+    TICaptureString* String(const char* id) { return AppEngine::GetString(model.GetExposedObjects(), id, false); }
 
     CFlags flags;
 };
@@ -95,8 +95,8 @@ TEST_F(AttributeReaderTest, EnabledUnlessFalseOrZero)
 
 TEST_F(AttributeReaderTest, DerivedFlagsOnlyWhenUsed)
 {
-    model.GetUsedNames().ExposeObjects("knob.x_enabled");
-    model.GetUsedNames().ExposeObjects("knob.reverse");
+    model.GetUsedIdentifiers().ExposeObjects("knob.x_enabled");
+    model.GetUsedIdentifiers().ExposeObjects("knob.reverse");
     EXPECT_TRUE(
         Read(R"(id="knob" x_enabled="0" x_enabled.name="Knob on" reverse="1" enabled="1")", [&](const auto& element) {
             return factory->ParseEnabledAttribute(flags, element, "x_") &&
@@ -123,14 +123,14 @@ TEST_F(AttributeReaderTest, DerivedFlagsOnlyWhenUsed)
     EXPECT_FALSE(flags.reverse);
 
     // Without an identifier nothing is derived.
-    model.GetUsedNames().ExposeObjects(".enabled");
+    model.GetUsedIdentifiers().ExposeObjects(".enabled");
     EXPECT_TRUE(Read("", [&](const auto& element) { return factory->ParseEnabledAttribute(flags, element); }));
-    EXPECT_EQ(model.GetObjects().GetObject(".enabled"), nullptr);
+    EXPECT_EQ(model.GetExposedObjects().GetObject(".enabled"), nullptr);
 }
 
 TEST_F(AttributeReaderTest, RefreshTimeKeepsThePreviousValueAsDefault)
 {
-    model.GetUsedNames().ExposeObjects("meter.refresh_time_ms");
+    model.GetUsedIdentifiers().ExposeObjects("meter.refresh_time_ms");
     EXPECT_TRUE(Read(R"(id="meter" refresh_time_ms="20" refresh_time_ms.max="500")",
                      [&](const auto& element) { return factory->ParseRefreshTimeAttribute(flags, element); }));
     EXPECT_EQ(flags.time, 20);
@@ -233,8 +233,8 @@ TEST_F(AttributeReaderTest, InvalidValueFormatIsAWarning)
 
 TEST_F(AttributeReaderTest, DerivedEnumerationAndValueFormatStrings)
 {
-    model.GetUsedNames().ExposeObjects("mode.enum_values");
-    model.GetUsedNames().ExposeObjects("mode.value_format");
+    model.GetUsedIdentifiers().ExposeObjects("mode.enum_values");
+    model.GetUsedIdentifiers().ExposeObjects("mode.value_format");
     CCaptureParam& mode = ReadParam(
         R"(id="mode" type="enumeration" enum_values="a;b" min="0" enum_values.name="Modes" value_format=".2")");
     TICaptureString* list = String("mode.enum_values");

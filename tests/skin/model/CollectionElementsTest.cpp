@@ -65,7 +65,7 @@ TEST_F(CollectionElementsTest, CountParameterFollowsAndSetsTheItems)
         <COLLECTION id="voices" count="3" max_count="4" exposed="true" item_name="voice" count.name="Voices">
             <GROUP id="$voice_id$.g" exposed="true"/>
         </COLLECTION></MODEL>)"));
-    EXPECT_TRUE(model.GetScriptNames().IsExposed("voices.count"));
+    EXPECT_TRUE(model.GetExposedIdentifiers().IsExposed("voices.count"));
     DataModel::Objects::TICaptureParam* count = Param("voices.count");
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(Text(*count), "3");
@@ -115,7 +115,7 @@ TEST_F(CollectionElementsTest, CountParameterOnlyWhenUsed)
     EXPECT_NE(Collection("c"), nullptr);
     EXPECT_EQ(Find("c.count"), nullptr);
     EXPECT_EQ(Collection("c")->GetCountParam(), nullptr);
-    EXPECT_FALSE(model.GetScriptNames().IsExposed("c.count"));
+    EXPECT_FALSE(model.GetExposedIdentifiers().IsExposed("c.count"));
 }
 
 TEST_F(CollectionElementsTest, MissingIdentifiersAreRefusedWhileTheBodyIsStillSkipped)
@@ -158,7 +158,7 @@ TEST_F(CollectionElementsTest, ForEachFollowsItsSourcesWithTheirItemIdentifiers)
     EXPECT_EQ(pair->GetObjects().GetObject("y"), Find("b[2].g"));
     EXPECT_EQ(Find("each[3].pair"), nullptr);
 
-    const auto* count = AppEngine::GetConstParam(model.GetObjects(), "each.count", false);
+    const auto* count = AppEngine::GetConstParam(model.GetExposedObjects(), "each.count", false);
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->GetValue(), 3);
     EXPECT_EQ(count->GetInfo().GetMax(), INT_MAX);
@@ -199,11 +199,11 @@ TEST_F(CollectionElementsTest, PreParseReplaysTheBodyForTheGenericItem)
         EXPECT_TRUE(PreParse(std::string(R"(<MODEL><COLLECTION id="c" exposed="true" )") + c.attributes +
                              R"(><GROUP id="g" object_ids="x$item_index$;$v_id$.v"/></COLLECTION></MODEL>)"));
         for (const char* id : c.used)
-            EXPECT_TRUE(model.GetUsedNames().IsExposed(id)) << c.attributes << " " << id;
+            EXPECT_TRUE(model.GetUsedIdentifiers().IsExposed(id)) << c.attributes << " " << id;
         for (const char* id : c.unused)
-            EXPECT_FALSE(model.GetUsedNames().IsExposed(id)) << c.attributes << " " << id;
-        EXPECT_TRUE(model.GetUsedNames().IsExposed("c.count"));
-        EXPECT_TRUE(model.GetScriptNames().IsExposed("c.count"));
+            EXPECT_FALSE(model.GetUsedIdentifiers().IsExposed(id)) << c.attributes << " " << id;
+        EXPECT_TRUE(model.GetUsedIdentifiers().IsExposed("c.count"));
+        EXPECT_TRUE(model.GetExposedIdentifiers().IsExposed("c.count"));
         EXPECT_EQ(
             Logged(IMessageLog::Warning, "COLLECTION: static requires valid finite max_count value. directive ignored"),
             c.warned)
@@ -231,8 +231,8 @@ TEST_F(CollectionElementsTest, PreParseOfForEachNamesEverySourceItem)
         <GROUP id="g" object_ids="$notes_item_id$.a;$drums_item_id$.b;$item_id$.c;x$item_index$"/>
         </FOREACH></MODEL>)"));
     for (const char* id : {"notes[].a", "drums[].b", "f[].c", "x0", "f.count"})
-        EXPECT_TRUE(model.GetUsedNames().IsExposed(id)) << id;
-    EXPECT_FALSE(model.GetScriptNames().IsExposed("f.count"));
+        EXPECT_TRUE(model.GetUsedIdentifiers().IsExposed(id)) << id;
+    EXPECT_FALSE(model.GetExposedIdentifiers().IsExposed("f.count"));
 }
 
 TEST_F(CollectionElementsTest, GroupMembersUnderTheirAliases)
@@ -352,7 +352,7 @@ TEST_F(CollectionElementsTest, PersistentCollectionKeepsItsCountInTheSavedState)
     EXPECT_EQ(changes.count, 1);
     model.GetStateChangedEvent().RemoveListener(&changes);
 
-    EXPECT_TRUE(model.ApplyState(state));
+    EXPECT_TRUE(model.LoadState(state));
     EXPECT_EQ(collection->GetCount(), 3);
     EXPECT_NE(Find("c[2].g"), nullptr);
 }

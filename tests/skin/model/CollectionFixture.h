@@ -12,7 +12,7 @@ namespace Tessik::Testing {
 class CCollectionFixture : public CSkinModelFactoryFixture
 {
 protected:
-    Runtime::IDynamicObject* Find(const char* id) const { return model.GetObjects().GetObject(id); }
+    Runtime::IDynamicObject* Find(const char* id) const { return model.GetExposedObjects().GetObject(id); }
 
     // The skin collection published under the identifier, or null.
     AppEngine::CSkinCollectionBase* Collection(const char* id) const
@@ -26,7 +26,7 @@ protected:
 
     DataModel::Objects::TICaptureParam* Param(const char* id) const
     {
-        return AppEngine::GetParam(model.GetObjects(), id, false);
+        return AppEngine::GetParam(model.GetExposedObjects(), id, false);
     }
 
     static std::string Text(const DataModel::Objects::TIConstCaptureParam& param)

@@ -77,7 +77,7 @@ private:
 class ColorFontTest : public ModelObjectFixture
 {
 protected:
-    void Use(const char* id) { loaded.model.GetUsedNames().ExposeObjects(id); }
+    void Use(const char* id) { loaded.model.GetUsedIdentifiers().ExposeObjects(id); }
     bool ExposeColor()
     {
         return loaded.factory.ExposeColor("w.text_color", attributes, &widget, &CFakeWidget::GetTextColor,
@@ -218,7 +218,7 @@ TEST_F(ColorFontTest, NothingIsMadeForAnEmptyIdentifierOrUnusedNames)
 
     CLoadedModel unused(log, timers, invoker);
     EXPECT_TRUE(unused.factory.ExposeFont(1, "w", attributes, &widget));
-    EXPECT_EQ(unused.model.GetObjects().GetObject("w.font_size"), nullptr);
+    EXPECT_EQ(unused.model.GetExposedObjects().GetObject("w.font_size"), nullptr);
 }
 
 } // namespace

@@ -14,10 +14,10 @@ TEST_F(ExposedObjectsTest, ListedObjectsReachScriptsWithOrWithoutAPrePass)
                           R"(<PARAM id="hidden"/>)",
                           prePass));
         ISkinModel& model = target.model;
-        EXPECT_NE(model.GetScriptObjects().GetObject("gain"), nullptr) << prePass;
-        EXPECT_NE(model.GetScriptObjects().GetObject("dsp.x"), nullptr) << prePass;
-        EXPECT_EQ(model.GetScriptObjects().GetObject("hidden"), nullptr) << prePass;
-        EXPECT_TRUE(model.GetScriptNames().IsExposed("dsp")) << prePass;
+        EXPECT_NE(model.GetSecondaryObjects().GetObject("gain"), nullptr) << prePass;
+        EXPECT_NE(model.GetSecondaryObjects().GetObject("dsp.x"), nullptr) << prePass;
+        EXPECT_EQ(model.GetSecondaryObjects().GetObject("hidden"), nullptr) << prePass;
+        EXPECT_TRUE(model.GetExposedIdentifiers().IsExposed("dsp")) << prePass;
     }
 }
 

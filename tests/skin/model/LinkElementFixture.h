@@ -43,14 +43,14 @@ protected:
         param->GetWritableInfo().SetMax(max);
         param->GetWritableInfo().SetMin(min);
         param->SetValue(value);
-        model.AddParam(id, param, nullptr, 1);
+        model.ExposeParam(id, param, nullptr, 1);
         return param;
     }
 
     CCaptureString* AddString(const char* id, const char* text = "")
     {
         auto* string = new CCaptureString(text);
-        model.AddString(id, static_cast<CStringForms::Object*>(string), nullptr, 1);
+        model.ExposeString(id, static_cast<CStringForms::Object*>(string), nullptr, 1);
         return string;
     }
 
@@ -58,7 +58,7 @@ protected:
     CCaptureCurve* AddCurve(const char* id, const char* formula = "0")
     {
         auto* curve = new CCaptureCurve(CFunctionFormulaBuilder("x").Build(formula));
-        model.AddCurve(id, static_cast<CCurveForms::Object*>(curve), nullptr, 1);
+        model.ExposeCurve(id, static_cast<CCurveForms::Object*>(curve), nullptr, 1);
         return curve;
     }
 
@@ -66,14 +66,14 @@ protected:
     CCaptureSurface* AddSurface(const char* id, const char* formula = "0")
     {
         auto* surface = new CCaptureSurface(CBinaryFunctionFormulaBuilder("x", "y").Build(formula));
-        model.AddSurface(id, static_cast<CSurfaceForms::Object*>(surface), nullptr, 1);
+        model.ExposeSurface(id, static_cast<CSurfaceForms::Object*>(surface), nullptr, 1);
         return surface;
     }
 
     CCaptureCustomProperty* AddProperty(const char* id)
     {
         auto* property = new CCaptureCustomProperty();
-        model.AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), nullptr, 1);
+        model.ExposeCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), nullptr, 1);
         return property;
     }
 
@@ -82,7 +82,7 @@ protected:
     {
         auto* param = new CReadOnlyParam(this, &LinkElementFixture::ReadOnlyValue);
         param->GetWritableInfo().SetMax(1);
-        model.AddConstParam(id, static_cast<CParamForms::ConstObject*>(param), nullptr, 1);
+        model.ExposeConstParam(id, static_cast<CParamForms::ConstObject*>(param), nullptr, 1);
     }
     double ReadOnlyValue() const { return readOnlyValue; }
 
@@ -114,8 +114,8 @@ protected:
         return errors;
     }
 
-    TICaptureParam* Param(const char* id) { return GetParam(model.GetObjects(), id, false); }
-    TIConstCaptureParam* ConstParam(const char* id) { return GetConstParam(model.GetObjects(), id, false); }
+    TICaptureParam* Param(const char* id) { return GetParam(model.GetExposedObjects(), id, false); }
+    TIConstCaptureParam* ConstParam(const char* id) { return GetConstParam(model.GetExposedObjects(), id, false); }
 
     ~LinkElementFixture() override
     {

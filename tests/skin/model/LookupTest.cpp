@@ -17,7 +17,8 @@ protected:
     {
         model.SetMessageLog(&log);
         gain = AddParam("gain", 2);
-        model.AddString("name", static_cast<AppEngine::CStringForms::Object*>(new CCaptureString("text")), nullptr, 1);
+        model.ExposeString("name", static_cast<AppEngine::CStringForms::Object*>(new CCaptureString("text")), nullptr,
+                           1);
     }
 
     CCaptureParam* AddParam(const char* id, double value)
@@ -25,7 +26,7 @@ protected:
         auto* param = new CCaptureParam();
         param->GetWritableInfo().SetMax(10);
         param->SetValue(value);
-        model.AddParam(id, param, nullptr, 1);
+        model.ExposeParam(id, param, nullptr, 1);
         return param;
     }
 
@@ -38,7 +39,7 @@ protected:
         return errors;
     }
 
-    const IConstAppObjectsDictionary& Dictionary() { return model.GetObjects(); }
+    const IConstAppObjectsDictionary& Dictionary() { return model.GetExposedObjects(); }
 
     CCaptureParam* gain = nullptr;
 };

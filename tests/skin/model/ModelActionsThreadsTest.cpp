@@ -41,9 +41,9 @@ protected:
             top + "'/></MODEL>";
         loaded = factory.ParseModel(folder.Write("model.xml", document).c_str(), true);
         top_ = top;
-        if (auto* object = model.GetObjects().GetObject("scan"))
+        if (auto* object = model.GetExposedObjects().GetObject("scan"))
             scan = Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*object);
-        if (auto* object = model.GetObjects().GetObject("files"))
+        if (auto* object = model.GetExposedObjects().GetObject("files"))
             files = dynamic_cast<CSkinCollectionBase*>(Runtime::GetInterfaceOf<DataModel::IConstCollection>(*object));
         if (files != nullptr)
             files->GetChangedEvent().AddListener(&changes);
@@ -60,7 +60,7 @@ protected:
         for (int i = 0; i < files->GetCount(); ++i) {
             const std::string id = "files[" + std::to_string(i) + "].relative_path";
             auto* text = Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureString>(
-                *model.GetObjects().GetObject(id.c_str()));
+                *model.GetExposedObjects().GetObject(id.c_str()));
             names.push_back(text->GetValue());
         }
         return names;

@@ -100,9 +100,9 @@ protected:
     template <class T>
     T* Find(const char* id)
     {
-        return LookupObject<T>(loaded.model.GetObjects(), id, false);
+        return LookupObject<T>(loaded.model.GetExposedObjects(), id, false);
     }
-    bool Exists(const char* id) { return loaded.model.GetObjects().GetObject(id) != nullptr; }
+    bool Exists(const char* id) { return loaded.model.GetExposedObjects().GetObject(id) != nullptr; }
     bool Logged(int type, const std::string& text) const;
     // Every message of the type, in order.
     std::vector<std::string> Texts(int type) const;

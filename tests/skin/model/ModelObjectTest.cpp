@@ -50,7 +50,7 @@ TEST_F(ModelObjectTest, ParamStartsAtItsDefaultClampedUnlessClippingIsOffExactly
         CLoadedModel target(log, timers, invoker);
         const std::string clip = c.clip != nullptr ? std::string(" clip_value=\"") + c.clip + "\"" : "";
         ASSERT_TRUE(Parse(target, "<PARAM id=\"p\" min=\"0\" max=\"5\" default=\"7\" name=\"Gain\"" + clip + "/>"));
-        auto* param = LookupObject<TICaptureParam>(target.model.GetObjects(), "p", false);
+        auto* param = LookupObject<TICaptureParam>(target.model.GetExposedObjects(), "p", false);
         ASSERT_NE(param, nullptr);
         EXPECT_EQ(param->GetValue(), c.value) << (c.clip != nullptr ? c.clip : "absent");
         EXPECT_STREQ(param->GetInfo().GetName(), "Gain");
@@ -73,7 +73,7 @@ TEST_F(ModelObjectTest, AfterAPrePassOnlyUsedOrPersistentObjectsAreCreated)
 
     CLoadedModel everything(log, timers, invoker);
     EXPECT_TRUE(Parse(everything, R"(<PARAM id="unused"/>)"));
-    EXPECT_NE(everything.model.GetObjects().GetObject("unused"), nullptr);
+    EXPECT_NE(everything.model.GetExposedObjects().GetObject("unused"), nullptr);
 }
 
 TEST_F(ModelObjectTest, AnElementWithoutIdentifierFailsWithItsMessage)
@@ -144,14 +144,14 @@ TEST_F(ModelObjectTest, ParamScriptIsLeftOutSilentlyWithoutEngineOrInATemplateIt
     CFakeScriptEngineFactory engines;
     CLoadedModel item(log, timers, invoker);
     item.model.SetScriptEngineFactory(&engines);
-    item.model.GetUsedNames().ExposeObjects("*");
+    item.model.GetUsedIdentifiers().ExposeObjects("*");
     Containers::CNamedAttributes attributes;
     item.factory.InitModel(attributes, true);
     attributes.SetValue("id", "q");
     attributes.SetValue("on_value_changed_script", "f();");
     AppEngine::CSkinModelObjectElements objects(item.factory);
     EXPECT_TRUE(objects.StartParam(attributes));
-    EXPECT_NE(item.model.GetObjects().GetObject("q"), nullptr);
+    EXPECT_NE(item.model.GetExposedObjects().GetObject("q"), nullptr);
     ASSERT_NE(engines.last, nullptr);
     EXPECT_TRUE(engines.last->commands.empty());
 }
@@ -237,7 +237,7 @@ TEST_F(ModelObjectTest, FormulaFailsAtOnceWhenInvalidAndAtLinkTimeWhenItNamesNot
                                R"(<FORMULA_PARAM id="g" formula="text + 1"/>)"));
     EXPECT_TRUE(Logged(kError, "ghost: Unknown identifier (object does not exist)."));
     EXPECT_TRUE(Logged(kError, "text: Unknown read only parameter identifier (wrong object type)."));
-    EXPECT_NE(ghosts.model.GetObjects().GetObject("f"), nullptr);
+    EXPECT_NE(ghosts.model.GetExposedObjects().GetObject("f"), nullptr);
 }
 
 TEST_F(ModelObjectTest, ValueParamsReadTheirFunctionAtTheirParameters)

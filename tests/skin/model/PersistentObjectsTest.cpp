@@ -44,7 +44,7 @@ TEST_F(PersistentObjectsTest, SelectedValuesRoundTripThroughTheModel)
     CLoadedModel restored(log, timers, invoker);
     ASSERT_TRUE(Parse(restored, kDocument, true));
     ASSERT_TRUE(restored.model.DeSerialize(saved));
-    const IConstAppObjectsDictionary& objects = restored.model.GetObjects();
+    const IConstAppObjectsDictionary& objects = restored.model.GetExposedObjects();
     EXPECT_EQ(LookupObject<TIConstCaptureParam>(objects, "gain")->GetValue(), 3);
     EXPECT_EQ(LookupObject<TIConstCaptureParam>(objects, "level")->GetValue(), 4);
     // Objects outside the state follow the restored ones through their links.

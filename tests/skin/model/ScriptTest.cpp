@@ -87,9 +87,9 @@ TEST_F(ScriptTest, ScriptFailsWithoutSourceWithoutEngineAndInsideACollectionItem
 TEST_F(ScriptTest, RequiredNamesReachScriptsWithoutAPrePass)
 {
     ASSERT_TRUE(Parse(R"(<SCRIPT script="f();" requires="gain;voice.level"/><PARAM id="gain"/><PARAM id="other"/>)"));
-    EXPECT_TRUE(loaded.model.GetScriptNames().IsExposed("voice.level"));
-    EXPECT_NE(loaded.model.GetScriptObjects().GetObject("gain"), nullptr);
-    EXPECT_EQ(loaded.model.GetScriptObjects().GetObject("other"), nullptr);
+    EXPECT_TRUE(loaded.model.GetExposedIdentifiers().IsExposed("voice.level"));
+    EXPECT_NE(loaded.model.GetSecondaryObjects().GetObject("gain"), nullptr);
+    EXPECT_EQ(loaded.model.GetSecondaryObjects().GetObject("other"), nullptr);
 }
 
 TEST_F(ScriptTest, ObjectClassIsDeclaredOnce)

@@ -118,13 +118,13 @@ TEST_F(SelectorElementTest, WritableSelectorsWriteAndCaptureTheSelectedTarget)
                          <CONST_PROPERTY_SELECTOR id="cps" object_ids="p"/>)",
                       false));
     TICaptureParam* params = Param("ps");
-    TICaptureString* strings = GetString(model.GetObjects(), "ss");
-    TICaptureCustomProperty* properties = GetCustomProperty(model.GetObjects(), "prs");
-    TIConstCaptureString* constStrings = GetConstString(model.GetObjects(), "css");
-    TIConstCaptureCustomProperty* constProperties = GetConstCustomProperty(model.GetObjects(), "cps");
+    TICaptureString* strings = GetString(model.GetExposedObjects(), "ss");
+    TICaptureCustomProperty* properties = GetCustomProperty(model.GetExposedObjects(), "prs");
+    TIConstCaptureString* constStrings = GetConstString(model.GetExposedObjects(), "css");
+    TIConstCaptureCustomProperty* constProperties = GetConstCustomProperty(model.GetExposedObjects(), "cps");
     ASSERT_TRUE(params && strings && properties && constStrings && constProperties);
-    EXPECT_EQ(GetString(model.GetObjects(), "css", false), nullptr);
-    EXPECT_EQ(GetCustomProperty(model.GetObjects(), "cps", false), nullptr);
+    EXPECT_EQ(GetString(model.GetExposedObjects(), "css", false), nullptr);
+    EXPECT_EQ(GetCustomProperty(model.GetExposedObjects(), "cps", false), nullptr);
 
     // No target selected yet: writes go nowhere.
     params->SetValue(0.5);
@@ -186,7 +186,7 @@ TEST_F(SelectorElementTest, FaultyElementsAreReported)
                         }));
     // A selector without a list is still published, without an index.
     EXPECT_NE(ConstParam("p1"), nullptr);
-    EXPECT_NE(GetConstString(model.GetObjects(), "s1", false), nullptr);
+    EXPECT_NE(GetConstString(model.GetExposedObjects(), "s1", false), nullptr);
     EXPECT_EQ(Param("p1.selected_index"), nullptr);
 }
 

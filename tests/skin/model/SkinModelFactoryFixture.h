@@ -108,8 +108,8 @@ protected:
         return count;
     }
 
-    bool Used(const char* id) { return model.GetUsedNames().IsExposed(id); }
-    bool ScriptName(const char* id) { return model.GetScriptNames().IsExposed(id); }
+    bool Used(const char* id) { return model.GetUsedIdentifiers().IsExposed(id); }
+    bool ScriptName(const char* id) { return model.GetExposedIdentifiers().IsExposed(id); }
 
     CRecordingLog log;
     // The user-interface capture outlives the model, as the skin that holds both does.

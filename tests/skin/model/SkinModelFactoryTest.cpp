@@ -98,11 +98,11 @@ protected:
     }
     Runtime::IDynamicObjectsDictionary& Objects(AppEngine::ISkinModel& target)
     {
-        return dynamic_cast<Runtime::IDynamicObjectsDictionary&>(target.GetObjects());
+        return dynamic_cast<Runtime::IDynamicObjectsDictionary&>(target.GetExposedObjects());
     }
     DataModel::Objects::TICaptureParam* Param(const char* id)
     {
-        return AppEngine::GetParam(model.GetObjects(), id, false);
+        return AppEngine::GetParam(model.GetExposedObjects(), id, false);
     }
 };
 
@@ -131,10 +131,10 @@ TEST_F(SkinModelFactoryTest, PredefinedVariablesReachTheDocument)
 TEST_F(SkinModelFactoryTest, TwoPassesFromAModelFile)
 {
     // The link's target is the host's.
-    model.AddParam("dsp.level", new DataModel::Objects::CCaptureParam(), nullptr, 1);
+    model.ExposeParam("dsp.level", new DataModel::Objects::CCaptureParam(), nullptr, 1);
     ASSERT_TRUE(factory->ParseModel(TwoPassModel().c_str(), true));
 
-    EXPECT_EQ(std::string(model.GetId()), "analyser");
+    EXPECT_EQ(std::string(model.GetName()), "analyser");
     for (const char* id : {"gain", "dsp.level", "shown", "kept", "host.a", "host.b", "host.c"})
         EXPECT_TRUE(Used(id)) << id;
     EXPECT_FALSE(Used("nobody"));
@@ -192,8 +192,8 @@ TEST_F(SkinModelFactoryTest, ExplicitPreParseIsNotRepeated)
 TEST_F(SkinModelFactoryTest, HostPublishesWhatThePrePassFoundUsed)
 {
     ASSERT_TRUE(factory->PreParseModel(TwoPassModel().c_str()));
-    model.AddParam("dsp.level", new DataModel::Objects::CCaptureParam(), &model.GetUsedNames(), 1);
-    model.AddParam("dsp.unused", new DataModel::Objects::CCaptureParam(), &model.GetUsedNames(), 1);
+    model.ExposeParam("dsp.level", new DataModel::Objects::CCaptureParam(), &model.GetUsedIdentifiers(), 1);
+    model.ExposeParam("dsp.unused", new DataModel::Objects::CCaptureParam(), &model.GetUsedIdentifiers(), 1);
     ASSERT_TRUE(factory->ParseModel(TwoPassModel().c_str(), true));
     EXPECT_NE(Param("dsp.level"), nullptr);
     EXPECT_EQ(Param("dsp.unused"), nullptr);
@@ -202,11 +202,11 @@ TEST_F(SkinModelFactoryTest, HostPublishesWhatThePrePassFoundUsed)
 
 TEST_F(SkinModelFactoryTest, ModelIdentifierComesFromThePrePass)
 {
-    model.SetId("host");
+    model.SetName("host");
     ASSERT_TRUE(Parse("<MODEL/>", false));
-    EXPECT_STREQ(model.GetId(), "host");
+    EXPECT_STREQ(model.GetName(), "host");
     ASSERT_TRUE(PreParse("<MODEL/>"));
-    EXPECT_STREQ(model.GetId(), "");
+    EXPECT_STREQ(model.GetName(), "");
 }
 
 TEST_F(SkinModelFactoryTest, SyntaxErrorFailsWithoutException)
@@ -319,9 +319,9 @@ TEST_F(SkinModelFactoryTest, ScriptOptionsAndScriptStages)
 
     auto* shown = new DataModel::Objects::CCaptureParam();
     auto* hidden = new DataModel::Objects::CCaptureParam();
-    model.AddParam("shown", shown, nullptr, 1);
-    model.AddParam("hidden", hidden, nullptr, 1);
-    model.GetScriptNames().ExposeObjects("shown");
+    model.ExposeParam("shown", shown, nullptr, 1);
+    model.ExposeParam("hidden", hidden, nullptr, 1);
+    model.GetExposedIdentifiers().ExposeObjects("shown");
 
     EXPECT_TRUE(factory->BuildModel());
     EXPECT_EQ(engines.engine->calls, (std::vector<std::string>{"precompile", "build", "compile"}));
@@ -329,8 +329,8 @@ TEST_F(SkinModelFactoryTest, ScriptOptionsAndScriptStages)
               engines.engine->declared.end());
     EXPECT_EQ(std::find(engines.engine->declared.begin(), engines.engine->declared.end(), "hidden"),
               engines.engine->declared.end());
-    EXPECT_NE(model.GetScriptObjects().GetObject("shown"), nullptr);
-    EXPECT_EQ(model.GetScriptObjects().GetObject("hidden"), nullptr);
+    EXPECT_NE(model.GetSecondaryObjects().GetObject("shown"), nullptr);
+    EXPECT_EQ(model.GetSecondaryObjects().GetObject("hidden"), nullptr);
 
     // A failing stage fails the build; the later ones still run.
     engines.engine->calls.clear();
@@ -341,8 +341,8 @@ TEST_F(SkinModelFactoryTest, ScriptOptionsAndScriptStages)
 
 TEST_F(SkinModelFactoryTest, PersistentSelectionRegistersObjectsAtTheBuild)
 {
-    model.AddParam("saved", new DataModel::Objects::CCaptureParam(), nullptr, 1);
-    model.AddParam("other", new DataModel::Objects::CCaptureParam(), nullptr, 1);
+    model.ExposeParam("saved", new DataModel::Objects::CCaptureParam(), nullptr, 1);
+    model.ExposeParam("other", new DataModel::Objects::CCaptureParam(), nullptr, 1);
     factory->InitModel(Containers::CNamedAttributes(), false);
     factory->AddPersistentName("sav*");
     EXPECT_TRUE(factory->BuildModel());
@@ -373,13 +373,13 @@ TEST_F(SkinModelFactoryTest, AnOwnerlessModelGetsTheDefaultEngineFactoryAndAnIte
 TEST_F(SkinModelFactoryTest, ItemModelCopiesItsObjectsIntoTheOwnerBeforeLinking)
 {
     AppEngine::CSkinModel item(nullptr, nullptr);
-    model.GetUsedNames().ExposeObjects("*");
+    model.GetUsedIdentifiers().ExposeObjects("*");
     CSkinModelFactory itemFactory(&log, &parser, &item, &model);
     itemFactory.InitModel(Containers::CNamedAttributes(), false);
-    EXPECT_EQ(AppEngine::GetParam(item.GetObjects(), "alive", false), nullptr);
+    EXPECT_EQ(AppEngine::GetParam(item.GetExposedObjects(), "alive", false), nullptr);
 
     auto* param = new DataModel::Objects::CCaptureParam();
-    item.AddParam("item.gain", param, nullptr, 1);
+    item.ExposeParam("item.gain", param, nullptr, 1);
     struct CLookup : Core::TIReturnCommand<bool>
     {
         explicit CLookup(CSkinModelFactory& f) : factory(f) {}
@@ -388,7 +388,7 @@ TEST_F(SkinModelFactoryTest, ItemModelCopiesItsObjectsIntoTheOwnerBeforeLinking)
     };
     itemFactory.AddLinkCommand(new CLookup(itemFactory));
     EXPECT_TRUE(itemFactory.BuildModel());
-    EXPECT_EQ(model.GetObjects().GetObject("item.gain"), item.GetObjects().GetObject("item.gain"));
+    EXPECT_EQ(model.GetExposedObjects().GetObject("item.gain"), item.GetExposedObjects().GetObject("item.gain"));
 }
 
 TEST_F(SkinModelFactoryTest, GuiCaptureObjects)
@@ -397,9 +397,10 @@ TEST_F(SkinModelFactoryTest, GuiCaptureObjects)
     factory->SetGUICapture(&capture);
     ASSERT_TRUE(Parse("<MODEL/>", false));
 
-    DataModel::Objects::IConstAction* begin = AppEngine::GetAction(model.GetObjects(), "gui.BeginCapture");
-    DataModel::Objects::IConstAction* end = AppEngine::GetAction(model.GetObjects(), "gui.EndCapture");
-    DataModel::Objects::TIConstCaptureParam* capturing = AppEngine::GetConstParam(model.GetObjects(), "gui.capturing");
+    DataModel::Objects::IConstAction* begin = AppEngine::GetAction(model.GetExposedObjects(), "gui.BeginCapture");
+    DataModel::Objects::IConstAction* end = AppEngine::GetAction(model.GetExposedObjects(), "gui.EndCapture");
+    DataModel::Objects::TIConstCaptureParam* capturing =
+        AppEngine::GetConstParam(model.GetExposedObjects(), "gui.capturing");
     ASSERT_NE(begin, nullptr);
     ASSERT_NE(end, nullptr);
     ASSERT_NE(capturing, nullptr);

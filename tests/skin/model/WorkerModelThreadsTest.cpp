@@ -39,7 +39,7 @@ protected:
                 return true;
         return false;
     }
-    ISkinModel* Worker(const char* id) { return GetSkinModel(host.GetObjects(), id, false); }
+    ISkinModel* Worker(const char* id) { return GetSkinModel(host.GetExposedObjects(), id, false); }
     // Returns once the worker's thread has run everything queued before.
     static void Drain(ISkinModel& worker)
     {
@@ -49,17 +49,17 @@ protected:
     // Publishes a model of the host's thread with a script object "gain" under "lib".
     void PublishLibrary()
     {
-        library.SetId("lib");
+        library.SetName("lib");
         gain = new CCaptureParam();
         gain->GetWritableInfo().SetMax(10);
         gain->SetValue(4);
-        library.AddParam("gain", gain, nullptr, 1);
-        library.AddScriptObject("gain", library.GetObjects().GetObject("gain"));
-        library.AddParam("other", new CCaptureParam(), nullptr, 1);
-        library.AddScriptObject("other", library.GetObjects().GetObject("other"));
+        library.ExposeParam("gain", gain, nullptr, 1);
+        library.AddSecondaryObject("gain", library.GetExposedObjects().GetObject("gain"));
+        library.ExposeParam("other", new CCaptureParam(), nullptr, 1);
+        library.AddSecondaryObject("other", library.GetExposedObjects().GetObject("other"));
         auto* entry = new Runtime::CDynamicObject();
         entry->AddTypedInterface<ISkinModel>(&library, false);
-        auto& objects = dynamic_cast<Runtime::IDynamicObjectsDictionary&>(host.GetObjects());
+        auto& objects = dynamic_cast<Runtime::IDynamicObjectsDictionary&>(host.GetExposedObjects());
         ASSERT_TRUE(objects.AddObject("lib", entry, true));
     }
 
@@ -86,12 +86,12 @@ TEST_F(WorkerModelThreadsTest, HostReachesTheEnabledWorkerThroughProxies)
     EXPECT_EQ(probe->boundValues, (std::vector<double>{0}));
     ISkinModel* worker = Worker("w");
     ASSERT_NE(worker, nullptr);
-    EXPECT_STREQ(worker->GetId(), "w");
+    EXPECT_STREQ(worker->GetName(), "w");
     EXPECT_NE(worker->GetThreadInvoker(), &hostInvoker);
     Drain(*worker);
     EXPECT_TRUE(worker->IsEnabled());
 
-    auto* alive = Runtime::GetInterfaceOf<TICaptureParam>(*host.GetObjects().GetObject("w.alive"));
+    auto* alive = Runtime::GetInterfaceOf<TICaptureParam>(*host.GetExposedObjects().GetObject("w.alive"));
     ASSERT_NE(alive, nullptr);
     EXPECT_EQ(alive->GetValue(), 1);
     // The write runs on the worker's thread, which switches the worker off.
@@ -105,8 +105,8 @@ TEST_F(WorkerModelThreadsTest, WithoutIdTheWorkerKeepsItsDocumentsIdentifier)
     ASSERT_TRUE(Load(R"(<WORKER_MODEL src="worker.xml"/><REQUIRED_OBJECTS object_ids="inner.alive"/>)"));
     ISkinModel* worker = Worker("inner");
     ASSERT_NE(worker, nullptr);
-    EXPECT_STREQ(worker->GetId(), "inner");
-    EXPECT_NE(host.GetObjects().GetObject("inner.alive"), nullptr);
+    EXPECT_STREQ(worker->GetName(), "inner");
+    EXPECT_NE(host.GetExposedObjects().GetObject("inner.alive"), nullptr);
 }
 
 TEST_F(WorkerModelThreadsTest, ImportedModelsAreReachedOnlyAsFarAsTheWorkerUsesThem)
@@ -116,13 +116,13 @@ TEST_F(WorkerModelThreadsTest, ImportedModelsAreReachedOnlyAsFarAsTheWorkerUsesT
                         <REQUIRED_OBJECTS object_ids="w;w.lib.gain"/>)"));
     ISkinModel* worker = Worker("w");
     ASSERT_NE(worker, nullptr);
-    const IConstAppObjectsDictionary& inside = worker->GetObjects();
+    const IConstAppObjectsDictionary& inside = worker->GetExposedObjects();
     EXPECT_NE(inside.GetObject("lib.gain"), nullptr);
     EXPECT_EQ(inside.GetObject("lib.other"), nullptr);
     ASSERT_NE(inside.GetObject("lib"), nullptr);
     EXPECT_EQ(Runtime::GetInterfaceOf<ISkinModel>(*inside.GetObject("lib")), &library);
     // The host sees the library's gain through the worker, proxy over proxy.
-    auto* relayed = Runtime::GetInterfaceOf<TICaptureParam>(*host.GetObjects().GetObject("w.lib.gain"));
+    auto* relayed = Runtime::GetInterfaceOf<TICaptureParam>(*host.GetExposedObjects().GetObject("w.lib.gain"));
     ASSERT_NE(relayed, nullptr);
     EXPECT_EQ(relayed->GetValue(), 4);
 }

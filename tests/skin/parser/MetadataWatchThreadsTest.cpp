@@ -24,7 +24,7 @@ TEST(SkinModelImports, WatchedMetadataListenersRunOnTheTargetModelsThread)
     {
         Tests::CTextLog log;
         AppEngine::CSkinModel model(nullptr, &invoker, nullptr, &log);
-        ASSERT_TRUE(model.AddString("title", &title, nullptr, 0));
+        ASSERT_TRUE(model.ExposeString("title", &title, nullptr, 0));
         auto* object = model.GetExposedObjects().GetObject("title.meta.color");
         ASSERT_NE(object, nullptr);
         auto* color = Runtime::GetInterfaceOf<TICaptureString>(*object);

@@ -27,8 +27,8 @@ struct CSourceModel
     explicit CSourceModel(const char* name)
     {
         f.model.SetName(name);
-        f.model.AddParam("gain", &gain, nullptr, 0);
-        f.model.AddString("name", &text, nullptr, 0);
+        f.model.ExposeParam("gain", &gain, nullptr, 0);
+        f.model.ExposeString("name", &text, nullptr, 0);
     }
 
     CCaptureParam gain;
@@ -110,15 +110,15 @@ TEST(SkinModelImports, OwnObjectsArePublishedOnceEachAndWithdrawnByIdentifier)
         CTextLog sourceLog, targetLog;
         AppEngine::CSkinModel source(nullptr, &sourceInvoker, nullptr, &sourceLog);
         source.SetName(row.name);
-        ASSERT_TRUE(source.AddParam("gain", &gain, nullptr, 0));
-        ASSERT_TRUE(source.AddString("name", &text, nullptr, 0));
+        ASSERT_TRUE(source.ExposeParam("gain", &gain, nullptr, 0));
+        ASSERT_TRUE(source.ExposeString("name", &text, nullptr, 0));
         // The own objects are those the source hands out; a derived one ("gain.info") is not among them.
-        ASSERT_TRUE(source.AddScriptObject("gain", nullptr));
-        ASSERT_TRUE(source.AddScriptObject("name", nullptr));
+        ASSERT_TRUE(source.AddSecondaryObject("gain", nullptr));
+        ASSERT_TRUE(source.AddSecondaryObject("name", nullptr));
         CCaptureParam own;
         AppEngine::CSkinModel target(nullptr, &targetInvoker, nullptr, &targetLog);
         if (row.collision) {
-            ASSERT_TRUE(target.AddParam("gain", &own, nullptr, 0));
+            ASSERT_TRUE(target.ExposeParam("gain", &own, nullptr, 0));
         }
         Runtime::IDynamicObject* mine = target.GetExposedObjects().GetObject("gain");
 
@@ -164,7 +164,7 @@ TEST(SkinModelImports, WatchedMetadataValuesCallTheListenersUntilTheModelGoes)
     title.GetWritableInfo().SetMetadata(&metadata);
     CCountingListener first, second;
     auto target = std::make_unique<CSkinModelFixture>();
-    ASSERT_TRUE(target->model.AddString("title", &title, nullptr, 0));
+    ASSERT_TRUE(target->model.ExposeString("title", &title, nullptr, 0));
     auto* color = target->FindAs<TICaptureString>("title.meta.color");
     ASSERT_NE(color, nullptr);
 
@@ -180,7 +180,7 @@ TEST(SkinModelImports, WatchedMetadataValuesCallTheListenersUntilTheModelGoes)
 
     // The model's watch is gone with it.
     const std::unique_ptr<CSkinModelFixture> other = std::make_unique<CSkinModelFixture>();
-    ASSERT_TRUE(other->model.AddString("title", &title, nullptr, 0));
+    ASSERT_TRUE(other->model.ExposeString("title", &title, nullptr, 0));
     other->FindAs<TICaptureString>("title.meta.color")->SetValue("green");
     EXPECT_EQ(first.count, 1);
 }

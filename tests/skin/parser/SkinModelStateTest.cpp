@@ -40,8 +40,8 @@ struct CPersistentModel
     {
         for (CCaptureParam* param : {&a, &b})
             param->GetWritableInfo().SetMax(1);
-        f.model.AddParam("a", &a, nullptr, 0);
-        f.model.AddParam("b", &b, nullptr, 0);
+        f.model.ExposeParam("a", &a, nullptr, 0);
+        f.model.ExposeParam("b", &b, nullptr, 0);
         f.model.RegisterPersistentObject("a", nullptr, false);
         f.model.RegisterPersistentObject("b", nullptr, true);
     }
@@ -98,8 +98,8 @@ TEST(SkinModelState, CollectionCountsAndMetadataEntriesChangeTheState)
     CCaptureString title("t");
     title.GetWritableInfo().SetMetadata(&metadata);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddCollection("items", &items, nullptr, 0));
-    ASSERT_TRUE(f.model.AddString("title", &title, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeCollection("items", &items, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeString("title", &title, nullptr, 0));
     ASSERT_TRUE(f.model.RegisterPersistentObject("items", nullptr, false));
     ASSERT_TRUE(f.model.RegisterPersistentObject("title", nullptr, true));
     CScopedListener state(f.model.GetStateChangedEvent());
@@ -147,7 +147,7 @@ TEST(SkinModelState, AnIncrementalReadChangesOnlyWhatTheStreamHolds)
     Serialization::CMemDataObject stream;
     {
         CSkinModelFixture f;
-        f.model.AddParam("a", &onlyA, nullptr, 0);
+        f.model.ExposeParam("a", &onlyA, nullptr, 0);
         f.model.RegisterPersistentObject("a", nullptr, false);
         ASSERT_TRUE(f.model.Serialize(stream));
     }
@@ -169,7 +169,7 @@ TEST(SkinModelState, LoadingDisablesAnEnabledModelMeanwhile)
         m.a.SetValue(0);
         m.f.model.Enable(enabled);
         CScopedListener changes(m.f.model.GetEnableChangedEvent());
-        EXPECT_TRUE(m.f.model.ApplyState(state));
+        EXPECT_TRUE(m.f.model.LoadState(state));
         EXPECT_EQ(m.a.GetValue(), 0.5);
         EXPECT_EQ(changes.count, enabled ? 2 : 0);
         EXPECT_EQ(m.f.model.IsEnabled(), enabled);

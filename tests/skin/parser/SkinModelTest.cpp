@@ -119,51 +119,56 @@ const std::vector<KindCase>& KindCases()
              return m.ExposeParam("x", static_cast<TICaptureParam*>(new CCaptureParam), u, 1);
          },
          Join({kConstParam, kGestures})},
-        {"editable param", [](CSkinModel& m, Filter u) { return m.AddParam("x", new CCaptureParam, u, 1); },
+        {"editable param", [](CSkinModel& m, Filter u) { return m.ExposeParam("x", new CCaptureParam, u, 1); },
          Join({kConstParam, kGestures})},
         {"read-only param",
          [](CSkinModel& m, Filter u) {
-             return m.AddConstParam("x", static_cast<TIConstCaptureParam*>(new CCaptureParam), u, 1);
+             return m.ExposeConstParam("x", static_cast<TIConstCaptureParam*>(new CCaptureParam), u, 1);
          },
          kConstParam},
-        {"string", [](CSkinModel& m, Filter u) { return m.AddString("x", new CCaptureString("a"), u, 1); },
+        {"string", [](CSkinModel& m, Filter u) { return m.ExposeString("x", new CCaptureString("a"), u, 1); },
          Join({kConstString, kGestures})},
         {"read-only string",
          [](CSkinModel& m, Filter u) {
-             return m.AddConstString("x", static_cast<TIConstCaptureString*>(new CCaptureString), u, 1);
+             return m.ExposeConstString("x", static_cast<TIConstCaptureString*>(new CCaptureString), u, 1);
          },
          Join({kConstString})},
-        {"curve", [](CSkinModel& m, Filter u) { return m.AddCurve("x", new CCaptureCurve, u, 1); },
+        {"curve", [](CSkinModel& m, Filter u) { return m.ExposeCurve("x", new CCaptureCurve, u, 1); },
          Join({kConstCurve, kGestures})},
         {"read-only curve",
          [](CSkinModel& m, Filter u) {
-             return m.AddConstCurve("x", static_cast<TIConstCaptureCurve*>(new CCaptureCurve), u, 1);
+             return m.ExposeConstCurve("x", static_cast<TIConstCaptureCurve*>(new CCaptureCurve), u, 1);
          },
          Join({kConstCurve})},
-        {"surface", [](CSkinModel& m, Filter u) { return m.AddSurface("x", new CCaptureSurface, u, 1); },
+        {"surface", [](CSkinModel& m, Filter u) { return m.ExposeSurface("x", new CCaptureSurface, u, 1); },
          Join({kConstCurve, kGestures, {"x.z_info"}})},
         {"read-only surface",
          [](CSkinModel& m, Filter u) {
-             return m.AddConstSurface("x", static_cast<TIConstCaptureSurface*>(new CCaptureSurface), u, 1);
+             return m.ExposeConstSurface("x", static_cast<TIConstCaptureSurface*>(new CCaptureSurface), u, 1);
          },
          Join({kConstCurve, {"x.z_info"}})},
         {"custom property",
-         [](CSkinModel& m, Filter u) { return m.AddCustomProperty("x", new CCaptureCustomProperty, u, 1); },
+         [](CSkinModel& m, Filter u) { return m.ExposeCustomProperty("x", new CCaptureCustomProperty, u, 1); },
          Join({kPlain, kGestures})},
         {"read-only custom property",
          [](CSkinModel& m, Filter u) {
-             return m.AddConstCustomProperty(
+             return m.ExposeConstCustomProperty(
                  "x", static_cast<TIConstCaptureCustomProperty*>(new CCaptureCustomProperty), u, 1);
          },
          Join({kPlain})},
-        {"group", [](CSkinModel& m, Filter u) { return m.AddGroup("x", new CObjectsGroup, u, 1); },
+        {"group", [](CSkinModel& m, Filter u) { return m.ExposeObjectsGroup("x", new CObjectsGroup, u, 1); },
          Join({kPlain, kGestures})},
-        {"read-only group", [](CSkinModel& m, Filter u) { return m.AddConstGroup("x", new CObjectsGroup, u, 1); },
+        {"read-only group",
+         [](CSkinModel& m, Filter u) { return m.ExposeConstObjectsGroup("x", new CObjectsGroup, u, 1); },
          Join({kPlain})},
-        {"action", [](CSkinModel& m, Filter u) { return m.AddAction("x", new CAction, u, 1); },
+        {"action", [](CSkinModel& m, Filter u) { return m.ExposeAction("x", new CAction, u, 1); },
          Join({{"x"}, Valued("x", {".running", ".name"})})},
-        {"collection", [](CSkinModel& m, Filter u) { return m.AddCollection("x", new CTestCollection, u, 1); }, {"x"}},
-        {"event", [](CSkinModel& m, Filter u) { return m.AddEvent("x", new Core::CEventProvider, u, 1); }, {"x"}},
+        {"collection",
+         [](CSkinModel& m, Filter u) { return m.ExposeCollection("x", new CTestCollection, u, 1); },
+         {"x"}},
+        {"event",
+         [](CSkinModel& m, Filter u) { return m.ExposeEventProvider("x", new Core::CEventProvider, u, 1); },
+         {"x"}},
     };
     return cases;
 }
@@ -263,9 +268,9 @@ TEST(SkinModel, ATakenIdentifierIsRefusedLoggedAndItsOwnedObjectStillDestroyed)
     CCaptureParam first;
     {
         CSkinModelFixture f;
-        EXPECT_TRUE(f.model.AddParam("gain", &first, nullptr, 0));
+        EXPECT_TRUE(f.model.ExposeParam("gain", &first, nullptr, 0));
         const std::size_t before = f.Ids().size();
-        EXPECT_FALSE(f.model.AddParam("gain", new CCountedParam, nullptr, 1));
+        EXPECT_FALSE(f.model.ExposeParam("gain", new CCountedParam, nullptr, 1));
         ASSERT_EQ(f.log.messages.size(), 1u);
         EXPECT_EQ(f.log.messages[0].first, Core::IMessageLog::Error);
         EXPECT_EQ(f.log.messages[0].second, "'gain' : this object identifier already exists, use another identifier.");
@@ -277,8 +282,8 @@ TEST(SkinModel, ATakenIdentifierIsRefusedLoggedAndItsOwnedObjectStillDestroyed)
 
         // A cleared model takes the same identifiers again; a null log stops the reports.
         EXPECT_EQ(f.model.SetMessageLog(nullptr), &f.log);
-        EXPECT_TRUE(f.model.AddParam("gain", &first, nullptr, 0));
-        EXPECT_FALSE(f.model.AddParam("gain", &first, nullptr, 0));
+        EXPECT_TRUE(f.model.ExposeParam("gain", &first, nullptr, 0));
+        EXPECT_FALSE(f.model.ExposeParam("gain", &first, nullptr, 0));
         EXPECT_EQ(f.log.messages.size(), 1u);
     }
 }
@@ -288,8 +293,8 @@ TEST(SkinModel, ATakenDerivedIdentifierKeepsTheEarlierObjectAndTheOthersAreMade)
     Core::CEventProvider earlier;
     CCaptureParam gain;
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddEvent("gain.max", &earlier, nullptr, 0));
-    EXPECT_FALSE(f.model.AddParam("gain", &gain, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeEventProvider("gain.max", &earlier, nullptr, 0));
+    EXPECT_FALSE(f.model.ExposeParam("gain", &gain, nullptr, 0));
     EXPECT_EQ(f.FindAs<Core::IEventProvider>("gain.max"), &earlier);
     EXPECT_EQ(f.FindAs<TIConstCaptureParam>("gain.max"), nullptr);
     EXPECT_NE(f.FindAs<TIConstCaptureParam>("gain.min"), nullptr);
@@ -304,7 +309,7 @@ TEST(SkinModel, AFilterMayRefuseAnObjectButKeepItsDescription)
     CCaptureParam gain;
     gain.GetWritableInfo().SetMax(3);
     CSkinModelFixture f;
-    EXPECT_TRUE(f.model.AddParam("gain", &gain, &used, 0));
+    EXPECT_TRUE(f.model.ExposeParam("gain", &gain, &used, 0));
     EXPECT_EQ(f.Ids(), Ids{"gain.info"});
     const auto* info = f.FindAs<IConstParamInfo>("gain.info");
     ASSERT_NE(info, nullptr);
@@ -320,9 +325,9 @@ TEST(SkinModel, ProxiesAreUpdatedOnEnableAndOnlyWhenExposed)
     used.ExposeObjects("shown");
     used.ExposeObjects("timed");
     CSkinModelFixture f;
-    EXPECT_TRUE(f.model.AddParam("shown", static_cast<AppEngine::CParamForms::Proxy*>(&shown), &used, 0));
-    EXPECT_TRUE(f.model.AddParam("hidden", static_cast<AppEngine::CParamForms::Proxy*>(&hidden), &used, 0));
-    EXPECT_TRUE(f.model.AddParam("timed", static_cast<AppEngine::CParamForms::TimerProxy*>(&timed), &used, 0));
+    EXPECT_TRUE(f.model.ExposeParam("shown", static_cast<AppEngine::CParamForms::Proxy*>(&shown), &used, 0));
+    EXPECT_TRUE(f.model.ExposeParam("hidden", static_cast<AppEngine::CParamForms::Proxy*>(&hidden), &used, 0));
+    EXPECT_TRUE(f.model.ExposeParam("timed", static_cast<AppEngine::CParamForms::TimerProxy*>(&timed), &used, 0));
     auto* refresh = f.FindAs<Core::IRefreshTime>("timed");
     ASSERT_NE(refresh, nullptr);
     refresh->SetRefreshTime(100);
@@ -377,8 +382,8 @@ TEST(SkinModel, WrappersCollectionsAndGroupsAreDisconnectedWithTheModel)
     CAction action(new Core::TCommand<CCountingListener>(&ran, &CCountingListener::Notify), true);
     CTestCollection collection;
     CSkinModelFixture f;
-    EXPECT_TRUE(f.model.AddAction("play", &action, nullptr, 0));
-    EXPECT_TRUE(f.model.AddCollection("items", &collection, nullptr, 0));
+    EXPECT_TRUE(f.model.ExposeAction("play", &action, nullptr, 0));
+    EXPECT_TRUE(f.model.ExposeCollection("items", &collection, nullptr, 0));
     Execute(f, "play");
     EXPECT_EQ(ran.count, 1);
     f.model.Disconnect();
@@ -393,10 +398,10 @@ TEST(SkinModel, AnOwnedEventUnderATakenIdentifierIsDestroyedAtOnce)
     CCountedEvent::destroyed = 0;
     Core::CEventProvider first;
     CSkinModelFixture f;
-    EXPECT_TRUE(f.model.AddEvent("e", &first, nullptr, 0));
-    EXPECT_FALSE(f.model.AddEvent("e", new CCountedEvent, nullptr, 1));
+    EXPECT_TRUE(f.model.ExposeEventProvider("e", &first, nullptr, 0));
+    EXPECT_FALSE(f.model.ExposeEventProvider("e", new CCountedEvent, nullptr, 1));
     EXPECT_EQ(CCountedEvent::destroyed, 1);
-    EXPECT_TRUE(f.model.AddEvent("f", new CCountedEvent, nullptr, 1));
+    EXPECT_TRUE(f.model.ExposeEventProvider("f", new CCountedEvent, nullptr, 1));
     f.model.RemoveObject("f");
     EXPECT_EQ(CCountedEvent::destroyed, 2);
 }
@@ -406,7 +411,7 @@ TEST(SkinModel, RemovingAnOwnedObjectDropsItsEntryButNotTheObject)
     using CCountedString = TCounted<CCaptureString>;
     CCountedString::destroyed = 0;
     CSkinModelFixture f;
-    EXPECT_TRUE(f.model.AddString("title", new CCountedString("a"), nullptr, 1));
+    EXPECT_TRUE(f.model.ExposeString("title", new CCountedString("a"), nullptr, 1));
     f.model.RemoveObject("title");
     EXPECT_EQ(f.Find("title"), nullptr);
     EXPECT_NE(f.Find("title.length"), nullptr);
@@ -423,7 +428,7 @@ TEST(SkinModel, ValueChangedAndResetFollowTheObjectsOwnSetter)
     gain.GetWritableInfo().SetDefault(0.5);
     gain.SetValue(0.2);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddParam("gain", &gain, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeParam("gain", &gain, nullptr, 0));
     auto* changed = f.FindAs<Core::IEventProvider>("gain.value_changed");
     ASSERT_NE(changed, nullptr);
     CScopedListener heard(*changed);
@@ -463,7 +468,7 @@ TEST(SkinModel, ResettingAGroupResetsWritableMembersAndNestedGroups)
     group.AddObject("fixed", fixedObject.get());
 
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddGroup("g", &group, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeObjectsGroup("g", &group, nullptr, 0));
     Execute(f, "g.ResetValue");
     EXPECT_EQ(inner.GetValue(), 4);
     EXPECT_STREQ(text.GetValue(), "start");
@@ -482,7 +487,7 @@ TEST(SkinModel, ReadOnlyRangeObjectsFollowTheValueButKeepTheirDescription)
     gain.GetWritableInfo().SetMax(20000);
     gain.GetWritableInfo().SetMin(20);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddConstParam("gain", static_cast<TIConstCaptureParam*>(&gain), nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeConstParam("gain", static_cast<TIConstCaptureParam*>(&gain), nullptr, 0));
     auto* min = f.FindAs<TIConstCaptureParam>("gain.min");
     ASSERT_NE(min, nullptr);
     EXPECT_EQ(f.FindAs<TICaptureParam>("gain.min"), nullptr);
@@ -511,7 +516,7 @@ TEST(SkinModel, WritableRangeObjectsWriteTheDescription)
     gain.GetWritableInfo().SetName("Gain");
     gain.GetWritableInfo().SetMax(100);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddParam("gain", &gain, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeParam("gain", &gain, nullptr, 0));
     auto* min = f.FindAs<TICaptureParam>("gain.min");
     ASSERT_NE(min, nullptr);
     EXPECT_EQ(min->GetInfo().GetMin(), -1.7976931348623157e308);
@@ -534,7 +539,7 @@ TEST(SkinModel, StringLengthCountsBytes)
     CCaptureString title("\xC3\xA9t\xC3\xA9");
     title.GetWritableInfo().SetDefault("none");
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddString("title", &title, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeString("title", &title, nullptr, 0));
     auto* length = f.FindAs<TIConstCaptureParam>("title.length");
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length->GetValue(), 5);
@@ -548,7 +553,7 @@ TEST(SkinModel, CapturingFollowsTheGestureAndTheCaptureActionsDriveIt)
 {
     CCaptureParam x;
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddParam("x", &x, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeParam("x", &x, nullptr, 0));
     auto* capturing = f.FindAs<TIConstCaptureParam>("x.capturing");
     ASSERT_NE(capturing, nullptr);
     EXPECT_STREQ(capturing->GetInfo().GetName(), "x Capturing");
@@ -572,7 +577,7 @@ TEST(SkinModel, AnActionShowsWhetherItRuns)
     play.GetWritableInfo().SetName("Play");
     play.SetCommand(new Core::TCommand<CCountingListener>(&body, &CCountingListener::Notify), true);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddAction("play", &play, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeAction("play", &play, nullptr, 0));
     running = f.FindAs<TIConstCaptureParam>("play.running");
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(TextOf(*running), "stopped");
@@ -589,7 +594,7 @@ TEST(SkinModel, TextValueFollowsTheParamOnlyWhileEnabled)
     gain.GetWritableInfo().SetName("Gain");
     gain.GetWritableInfo().SetMax(10);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddParam("gain", &gain, nullptr, 0));
+    ASSERT_TRUE(f.model.ExposeParam("gain", &gain, nullptr, 0));
     auto* text = f.FindAs<TIConstCaptureString>("gain.text_value");
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text->GetInfo().GetName(), "Gain Value");
@@ -614,12 +619,12 @@ TEST(SkinModel, MetadataEntriesArePublishedWithTheirOwnDerivedObjects)
     CSkinModelExposure used(true);
     used.ExposeObjects("x.meta.color.length");
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddString("x", &x, &used, 0));
+    ASSERT_TRUE(f.model.ExposeString("x", &x, &used, 0));
     EXPECT_EQ(f.Ids(), (Ids{"x", "x.meta.color", "x.meta.color.length"}));
     EXPECT_NE(f.FindAs<TICaptureString>("x.meta.color"), nullptr);
 
     CSkinModelFixture all;
-    ASSERT_TRUE(all.model.AddString("x", &x, nullptr, 0));
+    ASSERT_TRUE(all.model.ExposeString("x", &x, nullptr, 0));
     EXPECT_NE(all.FindAs<TIConstCaptureString>("x.meta.color.default"), nullptr);
     EXPECT_NE(all.Find("x.meta.color.value_changed"), nullptr);
 }
@@ -631,7 +636,7 @@ TEST(SkinModel, TheScriptEngineIsCreatedOnDemandAndGoesWithClear)
     EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
     factory.fail = true;
     EXPECT_EQ(f.model.SetScriptEngineFactory(&factory), nullptr);
-    f.model.SetScriptOptions({false, true});
+    f.model.SetScriptEngineOptions(false, true);
     EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
     factory.fail = false;
     AppEngine::IAppScriptEngine* engine = f.model.GetOrCreateScriptEngine();
@@ -652,13 +657,13 @@ TEST(SkinModel, SecondaryObjectsComeFromTheExposedOnes)
 {
     CCaptureParam gain;
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddParam("gain", &gain, nullptr, 0));
-    EXPECT_FALSE(f.model.AddScriptObject("missing", nullptr));
-    EXPECT_TRUE(f.model.AddScriptObject("gain", nullptr));
-    EXPECT_TRUE(f.model.AddScriptObject("gain", nullptr));
-    EXPECT_EQ(f.model.GetScriptObjects().GetObject("gain"), f.Find("gain"));
+    ASSERT_TRUE(f.model.ExposeParam("gain", &gain, nullptr, 0));
+    EXPECT_FALSE(f.model.AddSecondaryObject("missing", nullptr));
+    EXPECT_TRUE(f.model.AddSecondaryObject("gain", nullptr));
+    EXPECT_TRUE(f.model.AddSecondaryObject("gain", nullptr));
+    EXPECT_EQ(f.model.GetSecondaryObjects().GetObject("gain"), f.Find("gain"));
     f.model.RemoveObject("gain");
-    EXPECT_EQ(f.model.GetScriptObjects().GetObject("gain"), nullptr);
+    EXPECT_EQ(f.model.GetSecondaryObjects().GetObject("gain"), nullptr);
 }
 
 // What the model derives from an owned object goes before the object itself.
@@ -669,7 +674,7 @@ TEST(SkinModel, AnOwnedObjectOutlivesWhatWasDerivedFromIt)
     auto* x = new CCaptureString("a");
     x->GetWritableInfo().SetMetadata(&metadata);
     CSkinModelFixture f;
-    ASSERT_TRUE(f.model.AddString("x", x, nullptr, 1));
+    ASSERT_TRUE(f.model.ExposeString("x", x, nullptr, 1));
     ASSERT_NE(f.Find("x.meta.color"), nullptr);
     f.model.Enable(true);
     f.model.Clear();

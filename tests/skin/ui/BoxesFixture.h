@@ -120,17 +120,17 @@ protected:
     AppEngine::ISkinModel& Model() { return widget.skinUI.model; }
     double Value(const char* id)
     {
-        auto* param = AppEngine::GetConstParam(Model().GetObjects(), id, false);
+        auto* param = AppEngine::GetConstParam(Model().GetExposedObjects(), id, false);
         EXPECT_NE(param, nullptr) << id;
         return param != nullptr ? param->GetValue() : std::nan("");
     }
     std::string Text(const char* id)
     {
-        auto* string = AppEngine::GetConstString(Model().GetObjects(), id, false);
+        auto* string = AppEngine::GetConstString(Model().GetExposedObjects(), id, false);
         EXPECT_NE(string, nullptr) << id;
         return string != nullptr ? string->GetValue() : "?";
     }
-    bool Exists(const char* id) { return Model().GetObjects().GetObject(id) != nullptr; }
+    bool Exists(const char* id) { return Model().GetExposedObjects().GetObject(id) != nullptr; }
     // Counts the notifications of a published event.
     struct Counter : Core::INotify
     {
@@ -139,7 +139,7 @@ protected:
     };
     void Listen(const char* id, Counter& counter)
     {
-        Core::IEventProvider* event = AppEngine::GetEventProvider(Model().GetObjects(), id, false);
+        Core::IEventProvider* event = AppEngine::GetEventProvider(Model().GetExposedObjects(), id, false);
         ASSERT_NE(event, nullptr) << id;
         event->AddListener(counter);
         m_listened.push_back({event, &counter});

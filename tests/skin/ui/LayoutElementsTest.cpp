@@ -25,7 +25,7 @@ protected:
     }
     DataModel::Objects::TICaptureParam* Param(const char* id)
     {
-        auto* param = AppEngine::GetParam(Model().GetObjects(), id, false);
+        auto* param = AppEngine::GetParam(Model().GetExposedObjects(), id, false);
         EXPECT_NE(param, nullptr) << id;
         return param;
     }
@@ -200,9 +200,9 @@ TEST_F(LayoutElementsTest, SizesLimitsPositionAndOffsetArePublishedWithTheirRang
     // The attribute may be negative, the published range starts at 0.
     EXPECT_EQ(offset->GetValue(), -20);
     EXPECT_EQ(offset->GetInfo().GetMin(), 0);
-    auto* position = AppEngine::GetConstParam(Model().GetObjects(), "c.h_position", false);
+    auto* position = AppEngine::GetConstParam(Model().GetExposedObjects(), "c.h_position", false);
     ASSERT_NE(position, nullptr);
-    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "c.h_position", false), nullptr) << "read only";
+    EXPECT_EQ(AppEngine::GetParam(Model().GetExposedObjects(), "c.h_position", false), nullptr) << "read only";
     maxHeight->SetValue(15);
     EXPECT_EQ(maxHeight->GetValue(), 15);
     offset->SetValue(4);
@@ -232,7 +232,7 @@ TEST_F(LayoutElementsTest, OnlyTheUsedLayoutChangeActionExists)
 {
     ASSERT_TRUE(Load("<USE ids='c.EndLayoutChange'/><COLUMN id='c'/>"));
     EXPECT_FALSE(Exists("c.BeginLayoutChange"));
-    auto* end = AppEngine::GetAction(Model().GetObjects(), "c.EndLayoutChange", false);
+    auto* end = AppEngine::GetAction(Model().GetExposedObjects(), "c.EndLayoutChange", false);
     ASSERT_NE(end, nullptr);
 }
 

@@ -151,7 +151,7 @@ TEST_F(CSkinUIFixture, TheWindowObjectsExistOnlyWhenTheSkinUsesThem)
         AppEngine::CSkinUIFactory loader(&log, &freshParser, fresh, nullptr);
         const std::string document = std::string("<SKIN window.opacity='50%'><MODEL>") + c.uses + "</MODEL></SKIN>";
         ASSERT_TRUE(loader.ParseSkinString(document.c_str(), nullptr)) << c.uses;
-        const auto& objects = fresh.skinUI.model.GetObjects();
+        const auto& objects = fresh.skinUI.model.GetExposedObjects();
         auto* opacity = AppEngine::GetParam(objects, "window.opacity", false);
         ASSERT_EQ(opacity != nullptr, c.opacity) << c.uses;
         if (opacity != nullptr) {

@@ -205,7 +205,7 @@ TEST_F(WidgetAttributesTest, InputStatesExistOnlyWhenUsed)
     for (const char* id : {"k1.mouse_position.x", "k1.mouse_over", "k1.focus", "k2.mouse_position.y", "k2.opacity"})
         EXPECT_FALSE(Exists(id)) << id;
     // The opacity writes through to the widget.
-    auto* opacity = AppEngine::GetParam(Model().GetObjects(), "k1.opacity", false);
+    auto* opacity = AppEngine::GetParam(Model().GetExposedObjects(), "k1.opacity", false);
     ASSERT_NE(opacity, nullptr);
     opacity->SetValue(0.5);
     EXPECT_FLOAT_EQ(Child(0).GetOpacity(), 0.5f);
@@ -256,7 +256,7 @@ TEST_F(WidgetAttributesTest, KeyStatesFollowTheKeysTheFilterPasses)
                      "k.key_released;k.key_released.key'/>"
                      "<KNOB id='k' handled_keys='all' width='20' height='20'/>"));
     Show();
-    auto* focus = AppEngine::GetParam(Model().GetObjects(), "k.focus", false);
+    auto* focus = AppEngine::GetParam(Model().GetExposedObjects(), "k.focus", false);
     ASSERT_NE(focus, nullptr);
     Win::SetFocus(host.GetWindowHandle());
     focus->SetValue(1);
@@ -288,7 +288,7 @@ TEST_F(WidgetAttributesTest, AListOfHandledKeysPassesTheNamedKeysAndTheTypedChar
                      "<KNOB id='k' handled_keys='Enter;a' width='20' height='20'/>"));
     Show();
     Win::SetFocus(host.GetWindowHandle());
-    AppEngine::GetParam(Model().GetObjects(), "k.focus", false)->SetValue(1);
+    AppEngine::GetParam(Model().GetExposedObjects(), "k.focus", false)->SetValue(1);
     Counter pressed;
     Listen("k.key_pressed", pressed);
     Inject::TypeText("bA");

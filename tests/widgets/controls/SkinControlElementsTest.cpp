@@ -123,7 +123,7 @@ TEST_F(SkinControlElementsTest, KnobFollowsItsParameterAndTheMouseMovesIt)
     EXPECT_EQ(GUI::SizeOfLight(knob).width, 20);
     EXPECT_EQ(GUI::SizeOfLight(knob).height, 20);
     EXPECT_EQ(knob.GetKnobGraphics().GetFramesCount(), 5);
-    auto* gain = AppEngine::GetParam(Model().GetObjects(), "gain", false);
+    auto* gain = AppEngine::GetParam(Model().GetExposedObjects(), "gain", false);
     ASSERT_NE(gain, nullptr);
     gain->SetValue(0.25);
     EXPECT_DOUBLE_EQ(Value("k.value"), 0.25);
@@ -194,10 +194,10 @@ TEST_F(SkinControlElementsTest, ButtonsPublishLoopAndPushedAndStepTheirParameter
     EXPECT_DOUBLE_EQ(Value("b.loop"), 0);
     EXPECT_DOUBLE_EQ(Value("c.loop"), 1);
     EXPECT_FALSE(Widget<Widgets::CGUIInvisibleParamButton>(0).GetUserControl().IsLoop());
-    AppEngine::GetParam(Model().GetObjects(), "b.loop", false)->SetValue(1);
+    AppEngine::GetParam(Model().GetExposedObjects(), "b.loop", false)->SetValue(1);
     EXPECT_TRUE(Widget<Widgets::CGUIInvisibleParamButton>(0).GetUserControl().IsLoop());
     // Read-only: the skin cannot push the button.
-    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "c.pushed", false), nullptr);
+    EXPECT_EQ(AppEngine::GetParam(Model().GetExposedObjects(), "c.pushed", false), nullptr);
     EXPECT_TRUE(Exists("c.pushed"));
 
     Show();
@@ -213,8 +213,8 @@ TEST_F(SkinControlElementsTest, ActionButtonsBindTheNamedActions)
         "<MODEL><ACTION id='a' type='Sequence' action_ids='b'/><ACTION id='b' type='Sequence' action_ids='a'/></MODEL>"
         "<INVISIBLE_ACTION_BUTTON action='a' action_id='b' width='10' height='10'/>"
         "<INVISIBLE_ACTION_BUTTON right_click_action_id='b' width='10' height='10'/>"));
-    auto* a = AppEngine::GetAction(Model().GetObjects(), "a", false);
-    auto* b = AppEngine::GetAction(Model().GetObjects(), "b", false);
+    auto* a = AppEngine::GetAction(Model().GetExposedObjects(), "a", false);
+    auto* b = AppEngine::GetAction(Model().GetExposedObjects(), "b", false);
     auto& both = Widget<Widgets::CGUIInvisibleActionButton>(0);
     auto& right = Widget<Widgets::CGUIInvisibleActionButton>(1);
     EXPECT_EQ(both.GetLeftBinding().GetAction(), a);
@@ -264,10 +264,10 @@ TEST_F(SkinControlElementsTest, ARightClickActionReplacesTheRightButtonReset)
             rightClick = &toggle->GetUserControl().GetRightClick();
         ASSERT_NE(rightClick, nullptr);
         EXPECT_EQ(rightClick->GetBinding().GetAction(),
-                  c.bound ? AppEngine::GetAction(Model().GetObjects(), "menu", false) : nullptr);
+                  c.bound ? AppEngine::GetAction(Model().GetExposedObjects(), "menu", false) : nullptr);
         if (c.bound)
             rightClick->GetBinding().Connect(&counting);
-        auto* param = AppEngine::GetParam(Model().GetObjects(), "gain", false);
+        auto* param = AppEngine::GetParam(Model().GetExposedObjects(), "gain", false);
         ASSERT_NE(param, nullptr);
         param->SetValue(0.25);
         count.runs = 0;
@@ -467,7 +467,7 @@ TEST_F(SkinControlElementsTest, NativeEditBoxAndButtonTakeTheirAttributes)
     EXPECT_TRUE(boxes[0]->GetChangeOnType());
     // Committed when editing ends unless the skin asks otherwise.
     EXPECT_FALSE(boxes[1]->GetChangeOnType());
-    EXPECT_EQ(buttons[0]->GetControl().GetAction(), AppEngine::GetAction(Model().GetObjects(), "a", false));
+    EXPECT_EQ(buttons[0]->GetControl().GetAction(), AppEngine::GetAction(Model().GetExposedObjects(), "a", false));
     // Outside a window the button only looks like the default one.
     EXPECT_TRUE(buttons[0]->IsDefault());
     EXPECT_FALSE(buttons[1]->IsDefault());
@@ -537,10 +537,10 @@ TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
     EXPECT_GE(GUI::SizeOfLight(slider).width, 100);
     EXPECT_GE(GUI::SizeOfLight(slider).height, 8);
     EXPECT_DOUBLE_EQ(Value("s.pushed"), 0);
-    AppEngine::GetParam(Model().GetObjects(), "gain", false)->SetValue(0.25);
+    AppEngine::GetParam(Model().GetExposedObjects(), "gain", false)->SetValue(0.25);
     EXPECT_DOUBLE_EQ(Value("m.value"), 0.25);
     // A meter's value is read-only.
-    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "m.value", false), nullptr);
+    EXPECT_EQ(AppEngine::GetParam(Model().GetExposedObjects(), "m.value", false), nullptr);
 
     // The slider's course draws its positions count: the track stops at the nearest of five positions.
     Widgets::CMultiBitmapLinearDrawer& course = slider.GetSliderGraphics().GetTrack();
@@ -687,7 +687,7 @@ TEST_F(KnobFamilyTest, ADoubleClickAndTheEKeyOpenTheFineEditDialogUnlessTheSkinT
                     Inject::TypeText("0.75");
                     Inject::TypeKey(Win::VK_RETURN);
                     Inject::Pump();
-                    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetObjects(), "gain", false)->GetValue(), 0.75);
+                    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetExposedObjects(), "gain", false)->GetValue(), 0.75);
                     EXPECT_FALSE(IsOpen(opener));
                 }
                 Hide(top);
@@ -726,7 +726,7 @@ TEST_F(KnobFamilyTest, EachSliderHasOneResetKeyAndAResetClickIsOneWrite)
             MakeResourcedFactory();
             ASSERT_TRUE(Load(std::string(kGain) + slider + key.attribute + "/>"));
             const Win::HWND top = ShowAt(1.0);
-            auto* gain = AppEngine::GetParam(Model().GetObjects(), "gain", false);
+            auto* gain = AppEngine::GetParam(Model().GetExposedObjects(), "gain", false);
             ASSERT_NE(gain, nullptr);
             CWriteCounter counter;
             gain->GetValueChangedEvent().AddListener(counter);

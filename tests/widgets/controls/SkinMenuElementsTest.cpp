@@ -27,14 +27,14 @@ TEST_F(SkinMenuElementsTest, MenusLinkTheirItemsAndPublishTheirPopup)
         "<POPUP_MENU id='m' name='Show Menu'><MENU_ITEM action_id='a'/><MENU_SEPARATOR/>"
         "<MENU_ITEM name='More' checked_param_id='on'><MENU_ITEM name='One' checked_param_id='on'/>"
         "</MENU_ITEM></POPUP_MENU>"));
-    auto* popup = AppEngine::GetAction(Model().GetObjects(), "m.Popup", false);
+    auto* popup = AppEngine::GetAction(Model().GetExposedObjects(), "m.Popup", false);
     ASSERT_NE(popup, nullptr);
     EXPECT_STREQ(popup->GetInfo().GetName(), "Show Menu");
     EXPECT_TRUE(Exists("m.item_selected"));
     // Without a window to show over, the popup shows nothing and returns.
     popup->Execute();
     // Toggling the tick parameter after the link is harmless.
-    AppEngine::GetParam(Model().GetObjects(), "on", false)->SetValue(1);
+    AppEngine::GetParam(Model().GetExposedObjects(), "on", false)->SetValue(1);
 }
 
 TEST_F(SkinMenuElementsTest, MisplacedMenusAndMissingObjectsAreReported)

@@ -38,7 +38,7 @@ protected:
     }
     DataModel::Objects::TICaptureParam* Param(const char* id)
     {
-        return AppEngine::GetParam(Model().GetObjects(), id, false);
+        return AppEngine::GetParam(Model().GetExposedObjects(), id, false);
     }
     std::vector<std::string> Warnings() const { return log.Texts(Core::IMessageLog::Warning); }
 };

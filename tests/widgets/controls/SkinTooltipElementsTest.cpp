@@ -108,7 +108,7 @@ TEST_F(SkinTooltipElementsTest, TipsShareTheContainersWindowUnlessTheyAskForThei
     EXPECT_EQ(Win::GetWindowLongW(tips[1]->GetWindowHandle(), Win::GWL_STYLE) & 0x40, 0) << "plain";
     EXPECT_EQ(TextAt(*tips[0], Knob(0)), "Left");
     EXPECT_EQ(TextAt(*tips[0], Knob(1)), "2.5");
-    AppEngine::GetParam(Model().GetObjects(), "gain", false)->SetValue(7.3);
+    AppEngine::GetParam(Model().GetExposedObjects(), "gain", false)->SetValue(7.3);
     Core::C2DPoint beside = Knob(1);
     beside += Core::C2DPoint(1, 1);
     EXPECT_EQ(TextAt(*tips[0], beside), "7.3");

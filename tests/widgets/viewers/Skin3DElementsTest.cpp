@@ -173,18 +173,18 @@ TEST_F(Skin3DElementsTest, ExposedViewpointAndObjectSettings)
     ASSERT_NE(viewer, nullptr);
     EXPECT_DOUBLE_EQ(Value("v.x_ratio"), 1.0);
     EXPECT_DOUBLE_EQ(Value("v.transform.tz"), -2.0);
-    auto* tz = AppEngine::GetConstParam(Model().GetObjects(), "v.transform.tz", false);
+    auto* tz = AppEngine::GetConstParam(Model().GetExposedObjects(), "v.transform.tz", false);
     ASSERT_NE(tz, nullptr);
     EXPECT_DOUBLE_EQ(tz->GetInfo().GetMin(), -50.0);
     EXPECT_DOUBLE_EQ(tz->GetInfo().GetMax(), 0.0);
-    auto* rx = AppEngine::GetParam(Model().GetObjects(), "v.transform.rx", false);
+    auto* rx = AppEngine::GetParam(Model().GetExposedObjects(), "v.transform.rx", false);
     ASSERT_NE(rx, nullptr);
     rx->SetValue(90.0);
     EXPECT_FLOAT_EQ(viewer->GetRotationX(), 90.0f);
     EXPECT_EQ(Text("v.vendor"), "");
     // Points are drawable, yet the object offers only wireframe and solid.
     EXPECT_DOUBLE_EQ(Value("s.draw_style"), 0.0);
-    auto* style = AppEngine::GetConstParam(Model().GetObjects(), "s.draw_style", false);
+    auto* style = AppEngine::GetConstParam(Model().GetExposedObjects(), "s.draw_style", false);
     ASSERT_NE(style, nullptr);
     EXPECT_DOUBLE_EQ(style->GetInfo().GetMin(), 1.0);
     EXPECT_DOUBLE_EQ(style->GetInfo().GetMax(), 2.0);
@@ -199,7 +199,7 @@ TEST_F(Skin3DElementsTest, ObjectOpacityAndVisibilityAreExposed)
     EXPECT_DOUBLE_EQ(Value("a.opacity"), 0.25);
     EXPECT_DOUBLE_EQ(Value("a.visible"), 0.0);
     EXPECT_TRUE(DrawnLines().empty());
-    AppEngine::GetParam(Model().GetObjects(), "a.visible", false)->SetValue(1.0);
+    AppEngine::GetParam(Model().GetExposedObjects(), "a.visible", false)->SetValue(1.0);
     EXPECT_EQ(DrawnLines(), std::vector<size_t>{4});
 }
 
@@ -222,7 +222,7 @@ TEST_F(Skin3DElementsTest, ScriptObjectDrawsThroughItsRenderScript)
     EXPECT_EQ(render.line, 2);
     DrawnLines();
     EXPECT_EQ(render.runs, 1);
-    auto* invalidate = AppEngine::GetAction(Model().GetObjects(), "g.Invalidate", false);
+    auto* invalidate = AppEngine::GetAction(Model().GetExposedObjects(), "g.Invalidate", false);
     ASSERT_NE(invalidate, nullptr);
     EXPECT_STREQ(invalidate->GetInfo().GetName(), "Invalidate");
     // Unloading disconnects the object first: a draw then runs nothing.

@@ -51,12 +51,12 @@ protected:
     }
     const DataModel::Objects::TIConstCaptureCurve* Curve(const char* id)
     {
-        return AppEngine::LookupObject<DataModel::Objects::TIConstCaptureCurve>(Model().GetObjects(), id, false);
+        return AppEngine::LookupObject<DataModel::Objects::TIConstCaptureCurve>(Model().GetExposedObjects(), id, false);
     }
     // A published parameter's value as its description writes it.
     std::string ValueText(const char* id)
     {
-        const auto* param = AppEngine::GetConstParam(Model().GetObjects(), id, false);
+        const auto* param = AppEngine::GetConstParam(Model().GetExposedObjects(), id, false);
         if (param == nullptr || param->GetInfo().GetValueToText() == nullptr)
             return "?";
         char* text = nullptr;
@@ -118,21 +118,22 @@ TEST_F(SkinPlotElementsTest, PublishesWhatTheSkinNamesOnly)
     EXPECT_DOUBLE_EQ(Value("g.x_extra_pixels"), 20);
     EXPECT_FALSE(Exists("g.y_extra_pixels"));
     EXPECT_EQ(ValueText("g.orientation"), "horizontal");
-    AppEngine::GetParam(Model().GetObjects(), "g.anti_alias", false)->SetValue(0);
+    AppEngine::GetParam(Model().GetExposedObjects(), "g.anti_alias", false)->SetValue(0);
     EXPECT_FALSE(Built<CGUICurveViewer>(0).GetCurveGraphics().GetAntiAlias());
 
     EXPECT_EQ(ValueText("xy.graph_style"), "Curve");
     EXPECT_DOUBLE_EQ(Value("xy.positions_count"), 64);
-    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetObjects(), "xy.positions_count", false)->GetInfo().GetMax(), 100);
+    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetExposedObjects(), "xy.positions_count", false)->GetInfo().GetMax(),
+                     100);
     EXPECT_TRUE(Exists("xy.x_curve.orientation"));
     // Without "orientation" the XY graph's bindings are vertical, where a curve graph's are horizontal.
     EXPECT_EQ(ValueText("xy.x_curve.orientation"), "vertical");
     EXPECT_TRUE(Built<CXYCurvesViewer>(2).GetXBinding().IsVertical());
     EXPECT_TRUE(Built<CXYCurvesViewer>(2).GetYBinding().IsVertical());
-    AppEngine::GetParam(Model().GetObjects(), "xy.graph_style", false)->SetValue(0);
+    AppEngine::GetParam(Model().GetExposedObjects(), "xy.graph_style", false)->SetValue(0);
     EXPECT_EQ(Built<CXYCurvesViewer>(2).GetXYCurvesGraphics().GetGraphStyle(), CXYCurvesGraphics::kDots);
 
-    AppEngine::GetParam(Model().GetObjects(), "grid.x_subdiv_count", false)->SetValue(7);
+    AppEngine::GetParam(Model().GetExposedObjects(), "grid.x_subdiv_count", false)->SetValue(7);
     EXPECT_EQ(Built<CGUIGrid>(3).GetGridGraphics().GetXSubdivCount(), 7);
     EXPECT_EQ(ValueText("map.paused"), "paused");
 }
@@ -152,7 +153,7 @@ TEST_F(SkinPlotElementsTest, GridsFollowTheirColourAndSwitchOffMissingAxes)
     EXPECT_FALSE(yOnly.GetGridGraphics().GetXLinesVisible());
     EXPECT_TRUE(yOnly.GetGridGraphics().GetYLinesVisible());
     EXPECT_EQ(yOnly.GetYAxisConfig().GetParamInfo(),
-              &AppEngine::GetConstParam(Model().GetObjects(), "level", false)->GetInfo());
+              &AppEngine::GetConstParam(Model().GetExposedObjects(), "level", false)->GetInfo());
     EXPECT_EQ(yOnly.GetGridGraphics().GetXSubdivCount(), 3);
 
     // Drawn at 3 pixels, every line green: origin and subdivisions follow the colour.
@@ -305,13 +306,14 @@ TEST_F(SkinPlotElementsTest, PointerPadsBindWhatTheyAreGiven)
                           "<XY_ZOOM_SELECT_PAD color='#102030' y_param_id='level'/>"));
     EXPECT_EQ(Warnings(), std::vector<std::string>{"XY_PARAM_PAD, not connected to any parameter (x or y)"});
     auto& pad = Built<CGUIParamMouseCoordinates>(1);
-    EXPECT_EQ(pad.GetYBinding().GetParam(), AppEngine::GetParam(Model().GetObjects(), "level", false));
+    EXPECT_EQ(pad.GetYBinding().GetParam(), AppEngine::GetParam(Model().GetExposedObjects(), "level", false));
     EXPECT_EQ(pad.GetXBinding().GetParam(), nullptr);
     EXPECT_TRUE(pad.GetYBinding().IsReverse());
 
     auto& selector = Built<CGUIXYZoomSelector>(2);
-    EXPECT_EQ(selector.GetXZoomBinding().GetParam(), AppEngine::GetParam(Model().GetObjects(), "zoom", false));
-    EXPECT_EQ(selector.GetXOffsetBinding().GetParam(), AppEngine::GetParam(Model().GetObjects(), "offset", false));
+    EXPECT_EQ(selector.GetXZoomBinding().GetParam(), AppEngine::GetParam(Model().GetExposedObjects(), "zoom", false));
+    EXPECT_EQ(selector.GetXOffsetBinding().GetParam(),
+              AppEngine::GetParam(Model().GetExposedObjects(), "offset", false));
     EXPECT_EQ(selector.GetSelectorGraphics().GetRectangle().GetColor(), Core::CColor(255, 255, 255));
     EXPECT_EQ(Built<CGUIXYZoomSelector>(3).GetSelectorGraphics().GetRectangle().GetColor(), Core::CColor(16, 32, 48));
 }

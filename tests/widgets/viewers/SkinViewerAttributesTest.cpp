@@ -75,7 +75,7 @@ TEST_F(SkinViewerAttributesTest, AxesReadTheirPrefixesAndOrientationItsOwnName)
     EXPECT_DOUBLE_EQ(Value("g.x_zoom"), 4);
     EXPECT_DOUBLE_EQ(Value("h.x_curve.orientation"), 0);
     EXPECT_TRUE(Exists("h.x_curve.y_zoom"));
-    AppEngine::GetParam(Model().GetObjects(), "h.x_curve.orientation", false)->SetValue(1);
+    AppEngine::GetParam(Model().GetExposedObjects(), "h.x_curve.orientation", false)->SetValue(1);
     EXPECT_TRUE(h.IsVertical());
 }
 
