@@ -145,18 +145,17 @@ bool CAudioPluginInternalsBase::BeginBlock(bool wait)
 
 void CAudioPluginInternalsBase::AfterProcess(int blockLength)
 {
-    if (m_block.filterSync == nullptr)
-        m_block.outputDataSync.Advance(blockLength);
+    m_block.AdvanceOwnOutputSync(blockLength);
     CountDownMIDIGestures(blockLength);
 }
 
 void CAudioPluginInternalsBase::UpdateDSPStateInAudioThread()
 {
-    if (!m_block.hasDSPState || !m_dspStateLock.TryLock())
+    if (!m_block.hasDSPState || !m_block.dspStateLock.TryLock())
         return;
     if (!m_handOver.IsFilterResetPending())
         m_filter->UpdateOutputsInAudioThread();
-    m_dspStateLock.Unlock();
+    m_block.dspStateLock.Unlock();
 }
 
 void CAudioPluginInternalsBase::EndBlock(int blockLength)
@@ -173,10 +172,10 @@ void CAudioPluginInternalsBase::SuspendFilter()
     m_block.cpuMeter.Start();
     Core::CLockGuard output(m_outputs.GetLock());
     if (m_block.hasDSPState)
-        m_dspStateLock.Lock();
+        m_block.dspStateLock.Lock();
     m_filter->Suspend();
     if (m_block.hasDSPState)
-        m_dspStateLock.Unlock();
+        m_block.dspStateLock.Unlock();
     m_block.cpuMeter.Stop();
     m_block.blockClock.Mark();
 }
@@ -229,10 +228,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     {
         Core::CLockGuard output(m_outputs.GetLock());
         if (m_block.hasDSPState)
-            m_dspStateLock.Lock();
+            m_block.dspStateLock.Lock();
         m_filter->Init(sampleRate, filterSetup);
         if (m_block.hasDSPState)
-            m_dspStateLock.Unlock();
+            m_block.dspStateLock.Unlock();
     }
     const DSP::IIOConfiguration* current = m_filter->GetCurrentIOConfiguration();
     m_block.preparedInputs = current != nullptr ? current->GetInputs().GetCount() : 0;

@@ -210,7 +210,7 @@ void CCustomPropertyValuePostCreateCallback::Execute(DataModel::Objects::IDynami
 
 DataModel::Objects::TICaptureCustomProperty* CDSPStatePropertyFactory::CreateCustomPropertyValue()
 {
-    return new CDSPStateProperty(m_core.m_state.GetDSPStateObject(), &m_core.m_dspStateLock);
+    return new CDSPStateProperty(m_core.m_state.GetDSPStateObject(), &m_core.m_block.dspStateLock);
 }
 
 } // namespace Tessik::Audio::Plugin

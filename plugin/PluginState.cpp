@@ -459,7 +459,7 @@ bool CPluginState::Serialize(IWriteDataStream& stream) const
         if (inputs.GetCustomProperties().GetCount() > 0)
             ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(inputs.GetCustomProperties())) && ok;
         if (m_dspStateObject != nullptr && m_core.m_block.hasDSPState) {
-            Core::CLockGuard dspState(m_core.m_dspStateLock);
+            Core::CLockGuard dspState(m_core.m_block.dspStateLock);
             ok = stream.WriteObject("internalDSPState", *m_dspStateObject) && ok;
         }
         if (editor.GetHostOutputs() != nullptr && editor.GetHostOutputs()->GetCount() > 0)
@@ -540,7 +540,7 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
         }
         // Before version 4 a state did not carry the DSP state: the filter keeps its own.
         if (m_dspStateObject != nullptr && m_core.m_block.hasDSPState && (version >= 4 || incremental)) {
-            Core::CLockGuard dspState(m_core.m_dspStateLock);
+            Core::CLockGuard dspState(m_core.m_block.dspStateLock);
             dspStateRead = stream.ReadObject("internalDSPState", *m_dspStateObject);
             // The next hand-over resets the filter onto the state it was given.
             if (dspStateRead)
