@@ -8,6 +8,7 @@
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 #include "dsp/Filter.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioSettings.h"
 #include "plugin/BlockState.h"
@@ -55,7 +56,9 @@ struct CAudioPluginParts
     std::unique_ptr<IPluginGUI> gui;
 };
 
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IConnectNotify
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IConnectNotify,
+                                  public virtual IWrappedPluginCore
 {
 public:
     // Takes over the record's filter and editor. formatName may be null.
@@ -133,10 +136,19 @@ public:
 protected:
     friend class CPluginState;
     friend class CPluginPresets;
-    friend class CEditorLink;
-    friend class CAudioPluginCustomPropertyInit;
-    friend class CDSPStatePropertyFactory;
+    // IWrappedPluginCore
+    const DSP::IConstFilterProductInfo& GetWrappedProductInfo() const override
+    {
+        return m_description.GetProductInfo();
+    }
+    IPresetsManager& GetWrappedPresets() override { return m_presets; }
+    const DSP::IFilter* GetWrappedFilter() const override { return m_filter.get(); }
+    IAudioProcessorStrings& GetWrappedInputStrings() override { return m_handOver.GetStrings(); }
+    void AttachCoreWrapper(CAudioPluginCoreWrapper* wrapper) override { m_editor.AttachCoreWrapper(wrapper); }
+    void ForgetCoreWrapper(CAudioPluginCoreWrapper* wrapper) override { m_editor.ForgetCoreWrapper(wrapper); }
 
+    // What the editor and the models are given of the core's own objects and parts.
+    void FillGUIConnections(CGUIConnections& c);
     void OnOutputRefreshRateChanged();
     void ApplyPresetRequests() { m_presets.ApplyPendingPresetRequests(); }
 

@@ -24,10 +24,7 @@ struct CBlockState
     }
 
     // The output synchronisation in use: the filter's own or ours.
-    DSP::IOutputDataSync& GetActiveOutputDataSync()
-    {
-        return filterSync != nullptr ? *filterSync : outputDataSync;
-    }
+    DSP::IOutputDataSync& GetActiveOutputDataSync() { return filterSync != nullptr ? *filterSync : outputDataSync; }
 
     // Measures only when the options ask for it and an editor is connected.
     CCpuMeter cpuMeter;
