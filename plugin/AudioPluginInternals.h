@@ -134,7 +134,6 @@ public:
     static constexpr int kMaxPreparedBlockSize = 32768;
 
 protected:
-    friend class CPluginState;
     friend class CPluginPresets;
     // IWrappedPluginCore
     const DSP::IConstFilterProductInfo& GetWrappedProductInfo() const override
@@ -172,13 +171,14 @@ protected:
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{this, &CAudioPluginInternalsBase::ReInit};
     Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{this,
                                                                       &CAudioPluginInternalsBase::ApplyPresetRequests};
-    CPluginState m_state{*this};
+    // The presets come first: the state writes and restores their identity.
+    CPluginPresets m_presets{*this};
+    CPluginState m_state{m_objects, m_editor, m_presets};
     CPluginTimerWork m_timerWork{m_objects, m_state.GetLoadingFlag(), m_selectedIOConfigListener,
                                  m_presetRequestsCommand};
     CEditorLink m_editor;
     CDisplayNameWatcher m_displayNames;
     CGestureRecorder m_gestures{m_history, m_state.GetLoadingFlag()};
-    CPluginPresets m_presets{*this};
     Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
     bool m_shutDown = false;

@@ -6,6 +6,7 @@
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/MessageLoop.h"
+#include "plugin/PluginState.h"
 #include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
@@ -18,7 +19,7 @@ namespace Tessik::Audio::Plugin {
 
 class CAudioPluginInternalsBase;
 
-class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader
+class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader, public IPresetIdentity
 {
 public:
     explicit CPluginPresets(CAudioPluginInternalsBase& core);
@@ -64,8 +65,8 @@ public:
 
     // The current preset's name and file path in a state (the path relative to its presets folder), and
     // their restore.
-    bool WriteIdentity(Serialization::IWriteDataStream& stream) const;
-    void RestoreIdentity(Serialization::IReadDataStream& stream);
+    bool WriteIdentity(Serialization::IWriteDataStream& stream) const override;
+    void RestoreIdentity(Serialization::IReadDataStream& stream) override;
 
 private:
     // IPresetFileLoader: a preset of the lists, index its place in them.
