@@ -134,7 +134,6 @@ public:
     static constexpr int kMaxPreparedBlockSize = 32768;
 
 protected:
-    friend class CPluginPresets;
     // IWrappedPluginCore
     const DSP::IConstFilterProductInfo& GetWrappedProductInfo() const override
     {
@@ -172,7 +171,7 @@ protected:
     Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{this,
                                                                       &CAudioPluginInternalsBase::ApplyPresetRequests};
     // The presets come first: the state writes and restores their identity.
-    CPluginPresets m_presets{*this};
+    CPluginPresets m_presets{m_objects, m_state, m_editor, m_gestures, m_timerWork};
     CPluginState m_state{m_objects, m_editor, m_presets};
     CPluginTimerWork m_timerWork{m_objects, m_state.GetLoadingFlag(), m_selectedIOConfigListener,
                                  m_presetRequestsCommand};

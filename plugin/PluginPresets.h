@@ -6,7 +6,11 @@
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/MessageLoop.h"
+#include "plugin/EditorLink.h"
+#include "plugin/GestureRecorder.h"
+#include "plugin/PluginCoreObjects.h"
 #include "plugin/PluginState.h"
+#include "plugin/PluginTimerWork.h"
 #include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
@@ -17,12 +21,13 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
-
 class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader, public IPresetIdentity
 {
 public:
-    explicit CPluginPresets(CAudioPluginInternalsBase& core);
+    // None is used before Init; a loaded preset is one undo step of gestures, and requests that must run on
+    // the main thread go to the timer work's invoker.
+    CPluginPresets(const CPluginCoreObjects& core, CPluginState& state, CEditorLink& editor, CGestureRecorder& gestures,
+                   const CPluginTimerWork& timerWork);
     CPluginPresets(const CPluginPresets&) = delete;
     CPluginPresets& operator=(const CPluginPresets&) = delete;
 
@@ -76,7 +81,11 @@ private:
     void OnPostedRequests();
     bool IsInFolder(const char* path, const char* folder) const;
 
-    CAudioPluginInternalsBase& m_core;
+    const CPluginCoreObjects& m_core;
+    CPluginState& m_state;
+    CEditorLink& m_editor;
+    CGestureRecorder& m_gestures;
+    const CPluginTimerWork& m_timerWork;
     CPresetLists m_lists{this};
     System::CMTEventProvider m_changedEvent;
     Core::CCharString m_currentName{"Default Settings"};
