@@ -59,8 +59,8 @@ struct CTimerWorkObjects
     CInputHandOver handOver{*filter};
     CAudioSettings audio;
     Serialization::CIncrementalHistoryManager history{nullptr};
-    CPluginCoreObjects objects{filter,  block,  bypassManager, description, midiMapping, midiDefaults,
-                               outputs, handOver, audio,       history};
+    CPluginCoreObjects objects{filter,       block,   bypassManager, description, midiMapping,
+                               midiDefaults, outputs, handOver,      audio,       history};
 };
 
 TEST(PluginTimerWorkTest, TheIdlePathWaitsForAStateLoadThenEndsFiftyMillisecondsOfAudioPerTick)
