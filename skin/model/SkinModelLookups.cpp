@@ -1,7 +1,5 @@
-// Typed lookups by identifier and the readers of the two mandatory attribute pairs.
-#include "skin/model/SkinModelFactory.h"
-
-#include "skin/parser/SkinParser.h"
+// Typed lookups by identifier and the small readers the element families share.
+#include "skin/model/SkinModelLookups.h"
 
 #include <string>
 
@@ -35,42 +33,24 @@ TESSIK_TYPED_LOOKUP(GetParamInfo, IConstParamInfo)
 
 #undef TESSIK_TYPED_LOOKUP
 
-namespace {
-
-// Both ends non-empty, or the message names the missing one (the second when both are missing).
-bool ReadPair(const Containers::IConstNamedAttributes& attributes, const char* firstName, const char* secondName,
-              const char* reason, const CSkinParser& parser, Core::IMessageLog* log, Core::CCharString& first,
-              Core::CCharString& second)
+int GetPreprocessorImportFlags(const Containers::IConstNamedAttributes& attributes)
 {
-    const char* firstText = attributes.GetValue(firstName);
-    const char* secondText = attributes.GetValue(secondName);
-    first = firstText != nullptr ? firstText : "";
-    second = secondText != nullptr ? secondText : "";
-    if (!first.IsEmpty() && !second.IsEmpty())
-        return true;
-    if (log != nullptr) {
-        const char* tag = parser.GetCurrentElementName();
-        std::string text(tag != nullptr ? tag : "");
-        text += reason;
-        text += second.IsEmpty() ? secondName : firstName;
-        text += " attribute.";
-        log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
-    }
-    return false;
+    int flags = 1;
+    if (!attributes.IsFalse("import_variables"))
+        flags |= 2;
+    if (attributes.IsTrue("import_defines"))
+        flags |= 8;
+    if (attributes.IsTrue("import_templates"))
+        flags |= 4;
+    return flags;
 }
 
-} // namespace
-
-bool CSkinModelBuildContext::ReadConnectionIds(const Attributes& attributes, Core::CCharString& first,
-                                               Core::CCharString& second)
+bool IsQuotedText(const char* text)
 {
-    return ReadPair(attributes, "id1", "id2", ": invalid connection, missing ", *m_parser, m_log, first, second);
-}
-
-bool CSkinModelBuildContext::ReadLinkEnds(const Attributes& attributes, Core::CCharString& first,
-                                          Core::CCharString& second)
-{
-    return ReadPair(attributes, "from", "to", ": invalid link, missing ", *m_parser, m_log, first, second);
+    if (text == nullptr)
+        return false;
+    const std::size_t length = std::char_traits<char>::length(text);
+    return length >= 2 && text[0] == '\'' && text[length - 1] == '\'';
 }
 
 } // namespace Tessik::AppEngine
