@@ -21,7 +21,7 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader, public IPresetIdentity
+class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader, public virtual IPresetIdentity
 {
 public:
     // None is used before Init; a loaded preset is one undo step of gestures, and requests that must run on

@@ -18,9 +18,7 @@ class IPresetIdentity
 public:
     virtual bool WriteIdentity(Serialization::IWriteDataStream& stream) const = 0;
     virtual void RestoreIdentity(Serialization::IReadDataStream& stream) = 0;
-
-protected:
-    ~IPresetIdentity() = default;
+    virtual ~IPresetIdentity() = default;
 };
 
 class CPluginState
