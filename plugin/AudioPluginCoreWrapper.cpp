@@ -1,6 +1,6 @@
 #include "plugin/AudioPluginCoreWrapper.h"
 
-#include "plugin/AudioPluginInternals.h"
+#include "plugin/PresetsManager.h"
 
 namespace Tessik::Audio::Plugin {
 
@@ -25,18 +25,17 @@ private:
 
 } // namespace
 
-CAudioPluginCoreWrapper::CAudioPluginCoreWrapper(CAudioPluginInternalsBase* internals,
-                                                 IAudioProcessorParams* hostParameters)
+CAudioPluginCoreWrapper::CAudioPluginCoreWrapper(IWrappedPluginCore* internals, IAudioProcessorParams* hostParameters)
     : m_internals(internals), m_processor(internals, hostParameters)
 {
     if (m_internals != nullptr)
-        m_internals->GetEditorLink().AttachCoreWrapper(this);
+        m_internals->AttachCoreWrapper(this);
 }
 
 CAudioPluginCoreWrapper::~CAudioPluginCoreWrapper()
 {
     if (m_internals != nullptr)
-        m_internals->GetEditorLink().ForgetCoreWrapper(this);
+        m_internals->ForgetCoreWrapper(this);
 }
 
 void CAudioPluginCoreWrapper::Detach()
@@ -48,17 +47,17 @@ void CAudioPluginCoreWrapper::Detach()
 const DSP::IConstFilterProductInfo* CAudioPluginCoreWrapper::GetProductInfo() const
 {
     static const DSP::CFilterProductInfo empty(nullptr, nullptr, nullptr, nullptr, nullptr, 13, nullptr);
-    return m_internals != nullptr ? &m_internals->GetDescription().GetProductInfo() : &empty;
+    return m_internals != nullptr ? &m_internals->GetWrappedProductInfo() : &empty;
 }
 
 const Containers::IVector<IPreset>* CAudioPluginCoreWrapper::GetPresets()
 {
-    return m_internals != nullptr ? &m_internals->GetPresets().GetFactoryPresets() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetWrappedPresets().GetFactoryPresets() : nullptr;
 }
 
 IPresetsManager* CAudioPluginCoreWrapper::GetPresetsManager()
 {
-    return m_internals != nullptr ? &m_internals->GetPresets() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetWrappedPresets() : nullptr;
 }
 
 bool CAudioPluginCoreWrapper::Serialize(Serialization::IWriteDataStream& stream) const
@@ -75,7 +74,7 @@ bool CAudioPluginCoreWrapper::DeSerialize(Serialization::IReadDataStream& stream
 
 // ---- the processor ----
 
-CAudioPluginCoreWrapper::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase* internals,
+CAudioPluginCoreWrapper::CAudioProcessor::CAudioProcessor(IWrappedPluginCore* internals,
                                                           IAudioProcessorParams* hostParameters)
     : m_internals(internals), m_hostParameters(hostParameters)
 {
@@ -101,7 +100,7 @@ void CAudioPluginCoreWrapper::CAudioProcessor::Detach()
 
 const DSP::IFilter* CAudioPluginCoreWrapper::CAudioProcessor::Filter() const
 {
-    return m_internals != nullptr ? m_internals->GetFilter() : nullptr;
+    return m_internals != nullptr ? m_internals->GetWrappedFilter() : nullptr;
 }
 
 const DSP::IIOConfiguration* CAudioPluginCoreWrapper::CAudioProcessor::GetDefaultIOConfiguration() const
@@ -136,12 +135,12 @@ void CAudioPluginCoreWrapper::CAudioProcessor::SetBypass(bool bypassed)
 
 const IAudioProcessorStrings* CAudioPluginCoreWrapper::CAudioProcessor::GetInputStrings() const
 {
-    return m_internals != nullptr ? &m_internals->GetHandOver().GetStrings() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetWrappedInputStrings() : nullptr;
 }
 
 IAudioProcessorStrings* CAudioPluginCoreWrapper::CAudioProcessor::GetInputStrings()
 {
-    return m_internals != nullptr ? &m_internals->GetHandOver().GetStrings() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetWrappedInputStrings() : nullptr;
 }
 
 void CAudioPluginCoreWrapper::CAudioProcessor::SetParameter(int index, double value)

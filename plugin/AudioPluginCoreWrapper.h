@@ -7,18 +7,34 @@
 #include "core/Command.h"
 #include "core/MTEventProvider.h"
 #include "plugin/AudioPlugin.h"
+#include "serialization/DataStream.h"
 
 #include <atomic>
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
+class CAudioPluginCoreWrapper;
+
+// The running plug-in's core as its wrapper presents it; the core implements it, and its state is the
+// core's own.
+class IWrappedPluginCore : public virtual Serialization::ISerializable
+{
+public:
+    virtual const DSP::IConstFilterProductInfo& GetWrappedProductInfo() const = 0;
+    virtual IPresetsManager& GetWrappedPresets() = 0;
+    // Null once the core released its filter.
+    virtual const DSP::IFilter* GetWrappedFilter() const = 0;
+    virtual IAudioProcessorStrings& GetWrappedInputStrings() = 0;
+    // Wrappers register while they exist, so that shutting the core down detaches those still alive.
+    virtual void AttachCoreWrapper(CAudioPluginCoreWrapper* wrapper) = 0;
+    virtual void ForgetCoreWrapper(CAudioPluginCoreWrapper* wrapper) = 0;
+};
 
 class CAudioPluginCoreWrapper : public virtual IAudioPlugin
 {
 public:
     // Neither is owned; hostParameters may be null (no parameters, no bypass).
-    CAudioPluginCoreWrapper(CAudioPluginInternalsBase* internals, IAudioProcessorParams* hostParameters);
+    CAudioPluginCoreWrapper(IWrappedPluginCore* internals, IAudioProcessorParams* hostParameters);
     CAudioPluginCoreWrapper(const CAudioPluginCoreWrapper&) = delete;
     CAudioPluginCoreWrapper& operator=(const CAudioPluginCoreWrapper&) = delete;
     ~CAudioPluginCoreWrapper() override;
@@ -42,7 +58,7 @@ public:
     class CAudioProcessor : public virtual IAudioProcessor
     {
     public:
-        CAudioProcessor(CAudioPluginInternalsBase* internals, IAudioProcessorParams* hostParameters);
+        CAudioProcessor(IWrappedPluginCore* internals, IAudioProcessorParams* hostParameters);
         CAudioProcessor(const CAudioProcessor&) = delete;
         CAudioProcessor& operator=(const CAudioProcessor&) = delete;
         ~CAudioProcessor() override;
@@ -71,7 +87,7 @@ public:
         void OnBypassParameterChanged();
         const DSP::IFilter* Filter() const;
 
-        CAudioPluginInternalsBase* m_internals;
+        IWrappedPluginCore* m_internals;
         IAudioProcessorParams* m_hostParameters;
         // The host may automate "Bypass" on the audio thread, which then runs the listener.
         std::atomic<bool> m_bypassed{false};
@@ -80,7 +96,7 @@ public:
     };
 
 private:
-    CAudioPluginInternalsBase* m_internals;
+    IWrappedPluginCore* m_internals;
     CAudioProcessor m_processor;
     mutable bool m_inState = false;
 };

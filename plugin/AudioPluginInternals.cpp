@@ -28,7 +28,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_description(factoryInfo, staticSettings, formatName, m_filter),
       m_midiMapping(m_description.GetInputParamsInfo(), factoryInfo.filter->GetOutputParamsInfo()),
       m_midiDefaults(m_midiMapping.GetController(), staticSettings), m_outputs(*factoryInfo.filter),
-      m_handOver(*factoryInfo.filter), m_editor(*this, factoryInfo, std::move(parts.gui))
+      m_handOver(*factoryInfo.filter),
+      m_editor(m_objects, *this, factoryInfo, std::move(parts.gui), m_timerWork.GetMainThreadInvoker())
 {
     const DSP::IFilter& filter = *m_filter;
     const CAudioPluginOptions& options = m_description.GetOptions();
@@ -123,10 +124,56 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
     m_handOver.ConnectHostInputs(inputParams);
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
+    FillGUIConnections(m_editor.GetGUIConnections());
     m_editor.Connect(outputParams, dirtyTarget);
     m_gestures.Watch(m_handOver.GetHostInputs(), m_handOver);
     m_timerWork.SetOutputsUpdatedCommand(outputsUpdatedCommand);
     m_editor.ConnectSelfHosting();
+}
+
+void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& c)
+{
+    const CAudioPluginOptions& options = m_description.GetOptions();
+    IStaticSettings* settings = m_description.GetStaticSettings();
+    c.productInfo = &m_description.GetProductInfo();
+    c.ioConfigurations = m_filter->GetDefaultIOConfiguration();
+    // Plain ifs: g++ 12 warns about the conversions to virtual bases inside a conditional expression.
+    c.selectedIOConfig = nullptr;
+    if (options.selectableIOConfiguration)
+        c.selectedIOConfig = &m_audio.selectedIOConfig;
+    c.connectedInputs = &m_audio.connectedInputs;
+    c.connectedOutputs = &m_audio.connectedOutputs;
+    c.inputBusses = &m_audio.inputBusses;
+    c.outputBusses = &m_audio.outputBusses;
+    c.inputParams = m_handOver.GetHostInputs();
+    c.inputStrings = &m_handOver.GetStrings();
+    c.inputCurves = &m_handOver.GetCurves();
+    c.inputSurfaces = &m_handOver.GetSurfaces();
+    c.inputCustomProperties = &m_handOver.GetCustomProperties();
+    c.privateOutputs = &m_outputs.GetSecondaryParams();
+    c.outputStrings = &m_outputs.GetStrings();
+    c.outputCurves = &m_outputs.GetCurves();
+    c.outputSurfaces = &m_outputs.GetSurfaces();
+    c.outputCustomProperties = &m_outputs.GetCustomProperties();
+    c.state = this;
+    c.history = &m_history;
+    c.midiController = &m_midiMapping.GetController();
+    c.midiControllerInfo = &m_state.GetMIDIControllerInfo();
+    c.defaultSettings = settings != nullptr ? &settings->GetDefaultSettings() : nullptr;
+    c.midiInputDefault = &m_midiDefaults.GetInputDefault();
+    c.midiOutputDefault = &m_midiDefaults.GetOutputDefault();
+    c.midiProgramChangeChannel = &m_midiDefaults.GetProgramChangeChannel();
+    c.dataPaths = settings != nullptr ? &settings->GetDataPaths() : nullptr;
+    c.presets = &m_presets;
+    c.sampleRate = &m_audio.sampleRate;
+    c.maxBlockSize = &m_audio.maxBlockSize;
+    c.options = options;
+    c.idleCommand = &m_timerWork.GetGUIIdleCommand();
+    c.extra = m_description.GetFactoryExtra();
+    c.connectNotify = this;
+    c.cpuMeter = nullptr;
+    if (options.hasCpuMeter)
+        c.cpuMeter = &m_block.cpuMeter;
 }
 
 // ---- the audio block ----
@@ -145,18 +192,17 @@ bool CAudioPluginInternalsBase::BeginBlock(bool wait)
 
 void CAudioPluginInternalsBase::AfterProcess(int blockLength)
 {
-    if (m_block.filterSync == nullptr)
-        m_block.outputDataSync.Advance(blockLength);
+    m_block.AdvanceOwnOutputSync(blockLength);
     CountDownMIDIGestures(blockLength);
 }
 
 void CAudioPluginInternalsBase::UpdateDSPStateInAudioThread()
 {
-    if (!m_block.hasDSPState || !m_dspStateLock.TryLock())
+    if (!m_block.hasDSPState || !m_block.dspStateLock.TryLock())
         return;
     if (!m_handOver.IsFilterResetPending())
         m_filter->UpdateOutputsInAudioThread();
-    m_dspStateLock.Unlock();
+    m_block.dspStateLock.Unlock();
 }
 
 void CAudioPluginInternalsBase::EndBlock(int blockLength)
@@ -173,10 +219,10 @@ void CAudioPluginInternalsBase::SuspendFilter()
     m_block.cpuMeter.Start();
     Core::CLockGuard output(m_outputs.GetLock());
     if (m_block.hasDSPState)
-        m_dspStateLock.Lock();
+        m_block.dspStateLock.Lock();
     m_filter->Suspend();
     if (m_block.hasDSPState)
-        m_dspStateLock.Unlock();
+        m_block.dspStateLock.Unlock();
     m_block.cpuMeter.Stop();
     m_block.blockClock.Mark();
 }
@@ -229,10 +275,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     {
         Core::CLockGuard output(m_outputs.GetLock());
         if (m_block.hasDSPState)
-            m_dspStateLock.Lock();
+            m_block.dspStateLock.Lock();
         m_filter->Init(sampleRate, filterSetup);
         if (m_block.hasDSPState)
-            m_dspStateLock.Unlock();
+            m_block.dspStateLock.Unlock();
     }
     const DSP::IIOConfiguration* current = m_filter->GetCurrentIOConfiguration();
     m_block.preparedInputs = current != nullptr ? current->GetInputs().GetCount() : 0;

@@ -7,12 +7,11 @@
 
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
-#include "core/LockableBool.h"
 #include "dsp/Filter.h"
-#include "dsp/OutputDataSync.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioSettings.h"
-#include "plugin/CpuMeter.h"
+#include "plugin/BlockState.h"
 #include "plugin/DisplayNameWatcher.h"
 #include "plugin/EditorLink.h"
 #include "plugin/FilterBypassManager.h"
@@ -22,6 +21,7 @@
 #include "plugin/MIDIDefaults.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/OutputPublisher.h"
+#include "plugin/PluginCoreObjects.h"
 #include "plugin/PluginDescription.h"
 #include "plugin/PluginPresets.h"
 #include "plugin/PluginState.h"
@@ -44,31 +44,6 @@ public:
     virtual ~IConnectNotify() = default;
 };
 
-// What every block reads of the core, together: a block that starts cold reads a few lines here, not one
-// in each part of the object.
-struct CBlockState
-{
-    explicit CBlockState(bool hasCpuMeter) : cpuMeter(hasCpuMeter) {}
-
-    // Measures only when the options ask for it and an editor is connected.
-    CCpuMeter cpuMeter;
-    // Times the idle path's take-over.
-    CBlockClock blockClock;
-    // Taken by each block, a preparation, a suspension and an idle tick; false while the idle path has
-    // taken processing over.
-    System::CLockableBool processing{true};
-    std::atomic<bool> initialised{false};
-    std::atomic<bool> guiConnected{false};
-    // The filter processes outputs in the audio thread or has a state object: both take the DSP-state lock.
-    bool hasDSPState = false;
-    // The channels of the filter's configuration as the last preparation left it.
-    int preparedInputs = 0;
-    int preparedOutputs = 0;
-    DSP::COutputDataSync outputDataSync;
-    // The filter's own synchronisation as it answered when built and at the last preparation; null: ours.
-    DSP::IOutputDataSync* filterSync = nullptr;
-};
-
 // A record's filter and editor while they wait for the internals that take them: what is still here when the
 // holder goes is freed with it, so a creation that fails half-way frees each exactly once.
 struct CAudioPluginParts
@@ -81,7 +56,9 @@ struct CAudioPluginParts
     std::unique_ptr<IPluginGUI> gui;
 };
 
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IConnectNotify
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IConnectNotify,
+                                  public virtual IWrappedPluginCore
 {
 public:
     // Takes over the record's filter and editor. formatName may be null.
@@ -117,10 +94,7 @@ public:
     void EndBlock(int blockLength);
     void SuspendFilter();
     // The output synchronisation in use: the filter's own or ours.
-    DSP::IOutputDataSync& GetActiveOutputDataSync()
-    {
-        return m_block.filterSync != nullptr ? *m_block.filterSync : m_block.outputDataSync;
-    }
+    DSP::IOutputDataSync& GetActiveOutputDataSync() { return m_block.GetActiveOutputDataSync(); }
 
     // Preparation; the host adapter calls it while the host does not process.
     void Init(double sampleRate, const CProcessSetup& setup);
@@ -160,14 +134,21 @@ public:
     static constexpr int kMaxPreparedBlockSize = 32768;
 
 protected:
-    friend class CPluginState;
-    friend class CPluginPresets;
-    friend class CPluginTimerWork;
-    friend class CEditorLink;
-    friend class CAudioPluginCustomPropertyInit;
-    friend class CDSPStatePropertyFactory;
+    // IWrappedPluginCore
+    const DSP::IConstFilterProductInfo& GetWrappedProductInfo() const override
+    {
+        return m_description.GetProductInfo();
+    }
+    IPresetsManager& GetWrappedPresets() override { return m_presets; }
+    const DSP::IFilter* GetWrappedFilter() const override { return m_filter.get(); }
+    IAudioProcessorStrings& GetWrappedInputStrings() override { return m_handOver.GetStrings(); }
+    void AttachCoreWrapper(CAudioPluginCoreWrapper* wrapper) override { m_editor.AttachCoreWrapper(wrapper); }
+    void ForgetCoreWrapper(CAudioPluginCoreWrapper* wrapper) override { m_editor.ForgetCoreWrapper(wrapper); }
 
+    // What the editor and the models are given of the core's own objects and parts.
+    void FillGUIConnections(CGUIConnections& c);
     void OnOutputRefreshRateChanged();
+    void ApplyPresetRequests() { m_presets.ApplyPendingPresetRequests(); }
 
     // Owned; Shutdown releases the filter before the editor.
     std::unique_ptr<DSP::IFilter> m_filter;
@@ -182,16 +163,21 @@ protected:
     Serialization::CIncrementalHistoryManager m_history{this};
     // The preparation the idle path and a new configuration repeat.
     CProcessSetup m_savedProcessSetup;
-    // Guards the filter's state object and its outputs in the audio thread against preparation.
-    System::CCriticalSection m_dspStateLock;
-    CPluginTimerWork m_timerWork{*this};
+    // What the parts share of the members above.
+    CPluginCoreObjects m_objects{m_filter,       m_block,   m_bypassManager, m_description, m_midiMapping,
+                                 m_midiDefaults, m_outputs, m_handOver,      m_audio,       m_history};
+    // A new configuration is prepared at once; the timer work prepares again through it too.
+    Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{this, &CAudioPluginInternalsBase::ReInit};
+    Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{this,
+                                                                      &CAudioPluginInternalsBase::ApplyPresetRequests};
+    // The presets come first: the state writes and restores their identity.
+    CPluginPresets m_presets{m_objects, m_state, m_editor, m_gestures, m_timerWork};
+    CPluginState m_state{m_objects, m_editor, m_presets};
+    CPluginTimerWork m_timerWork{m_objects, m_state.GetLoadingFlag(), m_selectedIOConfigListener,
+                                 m_presetRequestsCommand};
     CEditorLink m_editor;
     CDisplayNameWatcher m_displayNames;
-    CPluginState m_state{*this};
     CGestureRecorder m_gestures{m_history, m_state.GetLoadingFlag()};
-    CPluginPresets m_presets{*this};
-    // A new configuration is prepared at once.
-    Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{this, &CAudioPluginInternalsBase::ReInit};
     Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
     bool m_shutDown = false;

@@ -1,8 +1,6 @@
 #include "plugin/EditorLink.h"
 
 #include "datamodel/MetadataItems.h"
-#include "plugin/AudioPluginCoreWrapper.h"
-#include "plugin/AudioPluginInternals.h"
 #include "plugin/BuiltInPluginValueFactory.h"
 #include "plugin/DSPStateProperty.h"
 
@@ -10,24 +8,27 @@
 
 namespace Tessik::Audio::Plugin {
 
-CEditorLink::CEditorLink(CAudioPluginInternalsBase& core, const CAudioPluginFactoryInfo& factoryInfo,
-                         std::unique_ptr<IPluginGUI>&& gui)
-    : m_core(core), m_gui(std::move(gui)),
+CEditorLink::CEditorLink(const CPluginCoreObjects& core, IWrappedPluginCore& self,
+                         const CAudioPluginFactoryInfo& factoryInfo, std::unique_ptr<IPluginGUI>&& gui,
+                         System::IThreadInvoker* mainThreadInvoker)
+    : m_core(core), m_self(self), m_gui(std::move(gui)),
       m_model(factoryInfo.createModels != nullptr ? factoryInfo.createModels(factoryInfo.modelHook)
                                                   : new CNoAudioPluginModels),
-      m_customPropertyInitFactory(core), m_dspStatePropertyFactory(core), m_hooks(core.m_handOver, core.m_audio)
+      m_customPropertyInitFactory(core.audio, m_hooks),
+      m_dspStatePropertyFactory(core.filter->GetDSPStateObject(), core.block.dspStateLock),
+      m_hooks(core.handOver, core.audio)
 {
-    const CPluginDescription& description = core.m_description;
+    const CPluginDescription& description = core.description;
     m_connections.packageInfo = description.GetPackageInfo();
     m_connections.SetFormatName(description.GetFormatName());
-    m_hooks.Install(m_customPropertyInitFactory, core.m_timerWork.GetMainThreadInvoker());
+    m_hooks.Install(m_customPropertyInitFactory, mainThreadInvoker);
 }
 
 CEditorLink::~CEditorLink() = default;
 
 void CEditorLink::Init()
 {
-    m_core.m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+    m_core.audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
     m_model->GetModelChangedEvent().AddListener(&m_changeRelayCommand);
     // What the editor changes (an edit, its zoom, its skin, confirmed settings) is a change of the plug-in.
     if (m_gui != nullptr && m_gui->GetChangedEvent() != nullptr)
@@ -38,7 +39,13 @@ void CEditorLink::Init()
 void CEditorLink::Connect(IConstHostParams* outputParams, Core::ICommand* dirtyTarget)
 {
     m_hostOutputs = outputParams;
-    FillGUIConnections();
+    CGUIConnections& c = m_connections;
+    c.outputParams = m_hostOutputs;
+    c.model = m_model.get();
+    c.customPropertyInitFactory = &m_customPropertyInitFactory;
+    c.customPropertyFactory = nullptr;
+    if (m_dspStatePropertyFactory.HasStateObject())
+        c.customPropertyFactory = &m_dspStatePropertyFactory;
     m_model->Connect(&m_connections);
     m_hooks.ConnectPreferences(m_model.get());
     if (m_gui != nullptr)
@@ -71,7 +78,7 @@ void CEditorLink::ReleaseConnections()
 
 void CEditorLink::StopRelaying()
 {
-    m_core.m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
+    m_core.audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
     RelayInputChanges(false);
 }
 
@@ -97,68 +104,11 @@ void CEditorLink::RelayInputChanges(bool relay)
                 event.RemoveListener(&m_changeRelayCommand);
         }
     };
-    CInputHandOver& inputs = m_core.m_handOver;
+    CInputHandOver& inputs = m_core.handOver;
     each(inputs.GetStrings());
     each(inputs.GetCurves());
     each(inputs.GetSurfaces());
     each(inputs.GetCustomProperties());
-}
-
-void CEditorLink::FillGUIConnections()
-{
-    CAudioPluginInternalsBase& core = m_core;
-    const CPluginDescription& description = core.m_description;
-    const CAudioPluginOptions& options = description.GetOptions();
-    IStaticSettings* settings = description.GetStaticSettings();
-    CAudioSettings& audio = core.m_audio;
-    CInputHandOver& inputs = core.m_handOver;
-    COutputPublisher& outputs = core.m_outputs;
-    CGUIConnections& c = m_connections;
-    c.productInfo = &description.GetProductInfo();
-    c.ioConfigurations = core.m_filter->GetDefaultIOConfiguration();
-    // Plain ifs: g++ 12 warns about the conversions to virtual bases inside a conditional expression.
-    c.selectedIOConfig = nullptr;
-    if (options.selectableIOConfiguration)
-        c.selectedIOConfig = &audio.selectedIOConfig;
-    c.connectedInputs = &audio.connectedInputs;
-    c.connectedOutputs = &audio.connectedOutputs;
-    c.inputBusses = &audio.inputBusses;
-    c.outputBusses = &audio.outputBusses;
-    c.inputParams = inputs.GetHostInputs();
-    c.inputStrings = &inputs.GetStrings();
-    c.inputCurves = &inputs.GetCurves();
-    c.inputSurfaces = &inputs.GetSurfaces();
-    c.inputCustomProperties = &inputs.GetCustomProperties();
-    c.outputParams = m_hostOutputs;
-    c.privateOutputs = &outputs.GetSecondaryParams();
-    c.outputStrings = &outputs.GetStrings();
-    c.outputCurves = &outputs.GetCurves();
-    c.outputSurfaces = &outputs.GetSurfaces();
-    c.outputCustomProperties = &outputs.GetCustomProperties();
-    c.model = m_model.get();
-    c.state = &core;
-    c.history = &core.m_history;
-    c.midiController = &core.m_midiMapping.GetController();
-    c.midiControllerInfo = &core.m_state.GetMIDIControllerInfo();
-    c.defaultSettings = settings != nullptr ? &settings->GetDefaultSettings() : nullptr;
-    c.midiInputDefault = &core.m_midiDefaults.GetInputDefault();
-    c.midiOutputDefault = &core.m_midiDefaults.GetOutputDefault();
-    c.midiProgramChangeChannel = &core.m_midiDefaults.GetProgramChangeChannel();
-    c.dataPaths = settings != nullptr ? &settings->GetDataPaths() : nullptr;
-    c.presets = &core.m_presets;
-    c.sampleRate = &audio.sampleRate;
-    c.maxBlockSize = &audio.maxBlockSize;
-    c.options = options;
-    c.idleCommand = &core.m_timerWork.GetGUIIdleCommand();
-    c.customPropertyInitFactory = &m_customPropertyInitFactory;
-    c.customPropertyFactory = nullptr;
-    if (core.m_state.GetDSPStateObject() != nullptr)
-        c.customPropertyFactory = &m_dspStatePropertyFactory;
-    c.extra = description.GetFactoryExtra();
-    c.connectNotify = &core;
-    c.cpuMeter = nullptr;
-    if (options.hasCpuMeter)
-        c.cpuMeter = &core.m_block.cpuMeter;
 }
 
 bool CEditorLink::IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description)
@@ -170,18 +120,18 @@ bool CEditorLink::IsSelfHostingProperty(const DataModel::Objects::IConstCustomPr
 void CEditorLink::ConnectSelfHosting()
 {
     // The options' self-hosting value names the plug-in; 0 names none.
-    const std::int64_t selfHostingValue = m_core.m_description.GetOptions().selfHostingValue;
+    const std::int64_t selfHostingValue = m_core.description.GetOptions().selfHostingValue;
     const std::string id = selfHostingValue != 0 ? std::to_string(selfHostingValue) : "";
     PluginHost::IBuiltInPluginValueFactory* values = PluginHost::GetBuiltInPluginValueFactory();
     if (values == nullptr)
         return;
-    CInputHandOver& inputs = m_core.m_handOver;
+    CInputHandOver& inputs = m_core.handOver;
     for (int i = 0; i < inputs.GetCustomProperties().GetCount(); ++i) {
         auto& property = inputs.GetCustomProperties().GetFactory(i);
         if (!IsSelfHostingProperty(property.GetInfo()))
             continue;
         const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(values->CreateValue(
-            new CAudioPluginCoreWrapper(&m_core, inputs.GetHostInputs()), id.empty() ? nullptr : id.c_str()));
+            new CAudioPluginCoreWrapper(&m_self, inputs.GetHostInputs()), id.empty() ? nullptr : id.c_str()));
         // The factory keeps a copy, which shares the wrapper.
         if (value != nullptr)
             property.SetValue(*value);
@@ -198,8 +148,8 @@ void CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropert
     if (value == nullptr)
         return;
     PluginHost::AudioInitInfo info;
-    m_core.m_audio.Fill(info);
-    PluginHost::ConnectPropertyValue(*value, m_description, m_core.m_editor.GetPreferences(), &info);
+    m_audio.Fill(info);
+    PluginHost::ConnectPropertyValue(*value, m_description, m_hooks.GetPreferences(), &info);
 }
 
 void CCustomPropertyValuePostCreateCallback::Execute(DataModel::Objects::IDynamicPropertyValue* value)
@@ -210,7 +160,7 @@ void CCustomPropertyValuePostCreateCallback::Execute(DataModel::Objects::IDynami
 
 DataModel::Objects::TICaptureCustomProperty* CDSPStatePropertyFactory::CreateCustomPropertyValue()
 {
-    return new CDSPStateProperty(m_core.m_state.GetDSPStateObject(), &m_core.m_dspStateLock);
+    return new CDSPStateProperty(m_stateObject, &m_lock);
 }
 
 } // namespace Tessik::Audio::Plugin

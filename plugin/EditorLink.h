@@ -5,13 +5,16 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 #include "datamodel/CustomPropertyInit.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioPluginModels.h"
 #include "plugin/CustomPropertyConnection.h"
 #include "plugin/CustomPropertyHooks.h"
 #include "plugin/GUIConnections.h"
+#include "plugin/PluginCoreObjects.h"
 #include "plugin/PluginGUI.h"
 
 #include <memory>
@@ -19,15 +22,16 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
-class CAudioPluginCoreWrapper;
-
 // Connects every new value of one input custom property before the factory keeps it: metadata,
 // preferences and the audio settings of the moment.
 class CAudioPluginCustomPropertyInit : public virtual DataModel::Objects::ICustomPropertyInit
 {
 public:
-    explicit CAudioPluginCustomPropertyInit(const CAudioPluginInternalsBase& core) : m_core(core) {}
+    // The preferences are the hooks' of the moment.
+    CAudioPluginCustomPropertyInit(const CAudioSettings& audio, const CCustomPropertyHooks& hooks)
+        : m_audio(audio), m_hooks(hooks)
+    {
+    }
     void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override
     {
         m_description = description;
@@ -35,21 +39,26 @@ public:
     void Execute(DataModel::Objects::IDynamicPropertyValue* value) override;
 
 private:
-    const CAudioPluginInternalsBase& m_core;
+    const CAudioSettings& m_audio;
+    const CCustomPropertyHooks& m_hooks;
     const DataModel::Objects::IConstCustomPropertyInfo* m_description = nullptr;
 };
 
 class CAudioCustomPropInitFactory : public virtual DataModel::Objects::ICustomPropertyInitFactory
 {
 public:
-    explicit CAudioCustomPropInitFactory(const CAudioPluginInternalsBase& core) : m_core(core) {}
+    CAudioCustomPropInitFactory(const CAudioSettings& audio, const CCustomPropertyHooks& hooks)
+        : m_audio(audio), m_hooks(hooks)
+    {
+    }
     DataModel::Objects::ICustomPropertyInit* CreateCustomPropertyInit() override
     {
-        return new CAudioPluginCustomPropertyInit(m_core);
+        return new CAudioPluginCustomPropertyInit(m_audio, m_hooks);
     }
 
 private:
-    const CAudioPluginInternalsBase& m_core;
+    const CAudioSettings& m_audio;
+    const CCustomPropertyHooks& m_hooks;
 };
 
 // Connects the values a state reader creates, with the audio settings fixed when the reading began;
@@ -80,20 +89,26 @@ private:
 class CDSPStatePropertyFactory : public virtual ICustomPropertyFactory
 {
 public:
-    explicit CDSPStatePropertyFactory(CAudioPluginInternalsBase& core) : m_core(core) {}
+    // stateObject may be null (the filter has none); neither is owned.
+    CDSPStatePropertyFactory(Serialization::ISerializable* stateObject, System::CCriticalSection& lock)
+        : m_stateObject(stateObject), m_lock(lock)
+    {
+    }
     DataModel::Objects::TICaptureCustomProperty* CreateCustomPropertyValue() override;
+    bool HasStateObject() const { return m_stateObject != nullptr; }
 
 private:
-    CAudioPluginInternalsBase& m_core;
+    Serialization::ISerializable* m_stateObject;
+    System::CCriticalSection& m_lock;
 };
 
 class CEditorLink
 {
 public:
-    // Takes over the record's editor and makes its models; the core's description, hand-over, audio
-    // settings and main-thread invoker exist already.
-    CEditorLink(CAudioPluginInternalsBase& core, const CAudioPluginFactoryInfo& factoryInfo,
-                std::unique_ptr<IPluginGUI>&& gui);
+    // Takes over the record's editor and makes its models; the core's objects exist already. self is the core
+    // that its wrappers present; mainThreadInvoker, not owned, is where delayed custom-property loads finish.
+    CEditorLink(const CPluginCoreObjects& core, IWrappedPluginCore& self, const CAudioPluginFactoryInfo& factoryInfo,
+                std::unique_ptr<IPluginGUI>&& gui, System::IThreadInvoker* mainThreadInvoker);
     CEditorLink(const CEditorLink&) = delete;
     CEditorLink& operator=(const CEditorLink&) = delete;
     ~CEditorLink();
@@ -103,8 +118,10 @@ public:
     // What the host adapter reports of the engine and the host's transport to editors; before the host
     // adapter connects, which hands the connections on. It must outlive the internals.
     void SetAudioEngineControl(IAudioEngineControl* control) { m_connections.engineControl = control; }
-    // Hands the connections to the models and the editor, with the host adapter's parameters.
+    // Hands the connections to the models and the editor, with the host adapter's parameters; the core has
+    // filled in what it holds, the link adds what it holds itself.
     void Connect(IConstHostParams* outputParams, Core::ICommand* dirtyTarget);
+    CGUIConnections& GetGUIConnections() { return m_connections; }
     // Gives each custom property that presents the plug-in itself a core wrapper; after the connections.
     void ConnectSelfHosting();
 
@@ -141,12 +158,12 @@ public:
     static bool IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description);
 
 private:
-    void FillGUIConnections();
     // The change event follows every input string, curve, surface and custom property.
     void RelayInputChanges(bool relay);
     void OnChangeRelay() { m_changedEvent.Notify(); }
 
-    CAudioPluginInternalsBase& m_core;
+    const CPluginCoreObjects& m_core;
+    IWrappedPluginCore& m_self;
     std::unique_ptr<IPluginGUI> m_gui;
     std::unique_ptr<IAudioPluginModels> m_model;
     CGUIConnections m_connections;

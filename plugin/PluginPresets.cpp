@@ -1,7 +1,5 @@
 #include "plugin/PluginPresets.h"
 
-#include "plugin/AudioPluginInternals.h"
-
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
@@ -42,7 +40,9 @@ System::CRootPaths PresetRoots(const char* factory, const char* user)
 
 } // namespace
 
-CPluginPresets::CPluginPresets(CAudioPluginInternalsBase& core) : m_core(core)
+CPluginPresets::CPluginPresets(const CPluginCoreObjects& core, CPluginState& state, CEditorLink& editor,
+                               CGestureRecorder& gestures, const CPluginTimerWork& timerWork)
+    : m_core(core), m_state(state), m_editor(editor), m_gestures(gestures), m_timerWork(timerWork)
 {
 }
 
@@ -54,17 +54,17 @@ bool CPluginPresets::IsInFolder(const char* path, const char* folder) const
 
 void CPluginPresets::Init()
 {
-    m_lists.ScanFactory(m_core.m_description.GetFactoryPresetsFolder());
-    if (m_core.m_description.GetOptions().defaultPresetRule == kDefaultPresetRuleDecide) {
-        m_core.m_description.GetOptions().defaultPresetRule = kDefaultPresetRuleNoRemap;
+    m_lists.ScanFactory(m_core.description.GetFactoryPresetsFolder());
+    if (m_core.description.GetOptions().defaultPresetRule == kDefaultPresetRuleDecide) {
+        m_core.description.GetOptions().defaultPresetRule = kDefaultPresetRuleNoRemap;
         for (int i = m_lists.GetFactory().GetCount() - 1; i >= 0; --i) {
             const CXMLPresetFile& preset = m_lists.GetFactory().GetFile(i);
             if (std::strcmp(preset.GetName(), CPresetLists::kDefaultPresetName) != 0)
                 continue;
             System::CFilePath relative(preset.GetPath());
-            if (relative.MakeRelativeTo(m_core.m_description.GetFactoryPresetsFolder()) &&
+            if (relative.MakeRelativeTo(m_core.description.GetFactoryPresetsFolder()) &&
                 std::strncmp(relative.GetPath(), "Factory", 7) == 0)
-                m_core.m_description.GetOptions().defaultPresetRule = kDefaultPresetRuleRemap;
+                m_core.description.GetOptions().defaultPresetRule = kDefaultPresetRuleRemap;
             break;
         }
     }
@@ -75,7 +75,7 @@ void CPluginPresets::RescanUserPresets()
 {
     {
         Core::CLockGuard lock(m_lock);
-        m_lists.RescanUser(m_core.m_description.GetUserPresetsFolder());
+        m_lists.RescanUser(m_core.description.GetUserPresetsFolder());
     }
     UpdateCurrentPresetIndexFromPath();
 }
@@ -88,9 +88,9 @@ void CPluginPresets::UpdateCurrentPresetIndexFromPath()
         const char* path = m_currentPath.GetCString();
         const CXMLPresetFiles* list = nullptr;
         int offset = 0;
-        if (IsInFolder(path, m_core.m_description.GetFactoryPresetsFolder())) {
+        if (IsInFolder(path, m_core.description.GetFactoryPresetsFolder())) {
             list = &m_lists.GetFactory();
-        } else if (IsInFolder(path, m_core.m_description.GetUserPresetsFolder())) {
+        } else if (IsInFolder(path, m_core.description.GetUserPresetsFolder())) {
             list = &m_lists.GetUser();
             offset = m_lists.GetFactory().GetCount();
         }
@@ -122,7 +122,7 @@ void CPluginPresets::SetCurrentPresetIndex(int index)
                 if (start <= index)
                     ++bank;
         }
-        m_core.m_midiMapping.SetCurrentBank(bank);
+        m_core.midiMapping.SetCurrentBank(bank);
     }
     m_changedEvent.Notify();
 }
@@ -169,9 +169,9 @@ bool CPluginPresets::IsCurrentPresetFileSavable() const
 {
     Core::CLockGuard lock(m_lock);
     const char* path = m_currentPath.GetCString();
-    if (Core::StrIsEmpty(path) || IsInFolder(path, m_core.m_description.GetFactoryPresetsFolder()))
+    if (Core::StrIsEmpty(path) || IsInFolder(path, m_core.description.GetFactoryPresetsFolder()))
         return false;
-    return m_pathChosen || IsInFolder(path, m_core.m_description.GetUserPresetsFolder());
+    return m_pathChosen || IsInFolder(path, m_core.description.GetUserPresetsFolder());
 }
 
 void CPluginPresets::LoadPresetAtIndex(int index)
@@ -235,10 +235,10 @@ bool CPluginPresets::LoadPresetFile(const char* path, const char* context, int i
         UpdateCurrentPresetIndexFromPath();
     else
         SetCurrentPresetIndex(index);
-    const bool restored = m_core.m_state.DeSerialize(document);
+    const bool restored = m_state.DeSerialize(document);
     m_changedEvent.Notify();
     // A preset chosen in the editor is one undo step.
-    m_core.m_gestures.Record();
+    m_gestures.Record();
     return restored;
 }
 
@@ -249,7 +249,7 @@ bool CPluginPresets::SavePreset(const char* path, const char* context)
     System::CFilePath normalised(path);
     normalised.Normalize();
     if (context == nullptr &&
-        JoinPath(m_core.m_description.GetUserPresetsFolder(), kDefaultPresetFile) == normalised.GetPath())
+        JoinPath(m_core.description.GetUserPresetsFolder(), kDefaultPresetFile) == normalised.GetPath())
         context = "Init";
     {
         Core::CLockGuard lock(m_lock);
@@ -261,7 +261,7 @@ bool CPluginPresets::SavePreset(const char* path, const char* context)
     attributes.SetValue(kContextAttribute, context != nullptr ? context : "Preset");
     Serialization::CXmlDataObject document("Preset", 0);
     document.SetAttributes(&attributes);
-    const bool saved = m_core.m_state.SerializeIfEnabled(document) && document.SaveFile(path);
+    const bool saved = m_state.SerializeIfEnabled(document) && document.SaveFile(path);
     RescanUserPresets();
     m_changedEvent.Notify();
     return saved;
@@ -269,13 +269,13 @@ bool CPluginPresets::SavePreset(const char* path, const char* context)
 
 bool CPluginPresets::SaveDefaultPreset()
 {
-    return SavePreset(JoinPath(m_core.m_description.GetUserPresetsFolder(), kDefaultPresetFile).GetCString(), "Init");
+    return SavePreset(JoinPath(m_core.description.GetUserPresetsFolder(), kDefaultPresetFile).GetCString(), "Init");
 }
 
 void CPluginPresets::RemoveDefaultPreset()
 {
-    if (!Core::StrIsEmpty(m_core.m_description.GetUserPresetsFolder()))
-        std::remove(JoinPath(m_core.m_description.GetUserPresetsFolder(), kDefaultPresetFile).GetCString());
+    if (!Core::StrIsEmpty(m_core.description.GetUserPresetsFolder()))
+        std::remove(JoinPath(m_core.description.GetUserPresetsFolder(), kDefaultPresetFile).GetCString());
     RescanUserPresets();
 }
 
@@ -289,12 +289,12 @@ bool CPluginPresets::LoadDefaultPreset()
             return true;
     }
     // The model's own change handling stays off while every input returns to its default.
-    const bool enabled = m_core.m_editor.GetModel().IsEnabled();
+    const bool enabled = m_editor.GetModel().IsEnabled();
     if (enabled)
-        m_core.m_editor.GetModel().Enable(false);
-    m_core.m_state.ResetInputsToDefaults();
+        m_editor.GetModel().Enable(false);
+    m_state.ResetInputsToDefaults();
     if (enabled)
-        m_core.m_editor.GetModel().Enable(true);
+        m_editor.GetModel().Enable(true);
     return true;
 }
 
@@ -325,20 +325,20 @@ void CPluginPresets::SelectPresetByBankAndProgram(int bank, int program)
 
 void CPluginPresets::ApplyPendingPresetRequests()
 {
-    GUI::CMainThreadInvoker* invoker = m_core.m_timerWork.GetMainThreadInvokerObject();
+    GUI::CMainThreadInvoker* invoker = m_timerWork.GetMainThreadInvokerObject();
     // The invoker's thread is asked only when a post may be needed: on a timer tick without requests the
     // question costs more than the rest of the tick.
-    const bool rescans = m_core.m_midiMapping.IsProgramChangeRequested() && m_core.m_midiMapping.GetCurrentBank() != 0;
-    if (invoker != nullptr && (rescans || m_core.m_description.GetOptions().applyPresetRequestsThroughMainThread) &&
+    const bool rescans = m_core.midiMapping.IsProgramChangeRequested() && m_core.midiMapping.GetCurrentBank() != 0;
+    if (invoker != nullptr && (rescans || m_core.description.GetOptions().applyPresetRequestsThroughMainThread) &&
         !invoker->IsInvokerThread()) {
         // One post at a time: the invoker's thread may not pump for a while.
         if (m_requestsPosted.exchange(true) || invoker->InvokeAsync(&m_requestsCommand, false))
             return;
         m_requestsPosted.store(false);
     }
-    if (m_core.m_midiMapping.TakeProgramChangeRequest())
-        SelectPresetByBankAndProgram(m_core.m_midiMapping.GetCurrentBank(), m_core.m_midiMapping.GetRequestedProgram());
-    const int step = m_core.m_midiMapping.TakeRelativeStep();
+    if (m_core.midiMapping.TakeProgramChangeRequest())
+        SelectPresetByBankAndProgram(m_core.midiMapping.GetCurrentBank(), m_core.midiMapping.GetRequestedProgram());
+    const int step = m_core.midiMapping.TakeRelativeStep();
     if (step != 0)
         LoadPresetAtIndex(GetCurrentPresetIndex() + step);
 }
@@ -355,7 +355,7 @@ bool CPluginPresets::WriteIdentity(Serialization::IWriteDataStream& stream) cons
     const bool ok = stream.WriteString("progName", m_currentName.GetCString());
     Core::CCharString path(m_currentPath);
     const int root =
-        PresetRoots(m_core.m_description.GetFactoryPresetsFolder(), m_core.m_description.GetUserPresetsFolder())
+        PresetRoots(m_core.description.GetFactoryPresetsFolder(), m_core.description.GetUserPresetsFolder())
             .MakeRelative(path);
     stream.WriteString("currentPresetFilePath", path.GetCString());
     stream.WriteInt("currentPresetFileRoot", root);
@@ -380,8 +380,8 @@ void CPluginPresets::RestoreIdentity(Serialization::IReadDataStream& stream)
         const bool hasPath = stream.ReadString("currentPresetFilePath", stored);
         const std::unique_ptr<char[]> storedPath(stored);
         if (incremental || (hasPath && stored != nullptr)) {
-            System::CRootPaths roots = PresetRoots(m_core.m_description.GetFactoryPresetsFolder(),
-                                                   m_core.m_description.GetUserPresetsFolder());
+            System::CRootPaths roots =
+                PresetRoots(m_core.description.GetFactoryPresetsFolder(), m_core.description.GetUserPresetsFolder());
             Core::CCharString path(m_currentPath);
             int root = roots.MakeRelative(path);
             std::int32_t storedRoot = -1;
@@ -401,9 +401,9 @@ void CPluginPresets::RestoreIdentity(Serialization::IReadDataStream& stream)
                     resolved.Assign(path);
                     roots.ResolvePath(resolved, false, root);
                 }
-                if (m_core.m_description.GetOptions().defaultPresetRule == kDefaultPresetRuleRemap &&
+                if (m_core.description.GetOptions().defaultPresetRule == kDefaultPresetRuleRemap &&
                     !System::FileExists(resolved.GetCString())) {
-                    System::CFilePath remapRoot(m_core.m_description.GetFactoryPresetsFolder());
+                    System::CFilePath remapRoot(m_core.description.GetFactoryPresetsFolder());
                     remapRoot.Append("Factory Presets");
                     System::CRootPaths remap;
                     remap.AddPaths(remapRoot.GetPath(), '\n');

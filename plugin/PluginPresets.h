@@ -7,6 +7,11 @@
 #include "core/CriticalSection.h"
 #include "core/MessageLog.h"
 #include "core/MessageLoop.h"
+#include "plugin/EditorLink.h"
+#include "plugin/GestureRecorder.h"
+#include "plugin/PluginCoreObjects.h"
+#include "plugin/PluginState.h"
+#include "plugin/PluginTimerWork.h"
 #include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
@@ -17,12 +22,13 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
-
-class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader
+class CPluginPresets : public virtual IPresetsManager, public IPresetFileLoader, public virtual IPresetIdentity
 {
 public:
-    explicit CPluginPresets(CAudioPluginInternalsBase& core);
+    // None is used before Init; a loaded preset is one undo step of gestures, and requests that must run on
+    // the main thread go to the timer work's invoker.
+    CPluginPresets(const CPluginCoreObjects& core, CPluginState& state, CEditorLink& editor, CGestureRecorder& gestures,
+                   const CPluginTimerWork& timerWork);
     CPluginPresets(const CPluginPresets&) = delete;
     CPluginPresets& operator=(const CPluginPresets&) = delete;
 
@@ -69,8 +75,8 @@ public:
 
     // The current preset's name and file path in a state (the path relative to its presets folder), and
     // their restore.
-    bool WriteIdentity(Serialization::IWriteDataStream& stream) const;
-    void RestoreIdentity(Serialization::IReadDataStream& stream);
+    bool WriteIdentity(Serialization::IWriteDataStream& stream) const override;
+    void RestoreIdentity(Serialization::IReadDataStream& stream) override;
 
 private:
     // IPresetFileLoader: a preset of the lists, index its place in them.
@@ -81,7 +87,11 @@ private:
     bool IsInFolder(const char* path, const char* folder) const;
     void Refuse(const char* path, const char* reason) const;
 
-    CAudioPluginInternalsBase& m_core;
+    const CPluginCoreObjects& m_core;
+    CPluginState& m_state;
+    CEditorLink& m_editor;
+    CGestureRecorder& m_gestures;
+    const CPluginTimerWork& m_timerWork;
     CPresetLists m_lists{this};
     System::CMTEventProvider m_changedEvent;
     Core::CCharString m_currentName{"Default Settings"};

@@ -1,7 +1,6 @@
 #include "plugin/PluginState.h"
 
 #include "datamodel/proxies/SharedMetadata.h"
-#include "plugin/AudioPluginInternals.h"
 #include "plugin/PluginGUI.h"
 
 #include "core/CStringUtils.h"
@@ -380,8 +379,9 @@ void ForEachInputCapture(IHostParams* params, CStringInputFactories& strings, CC
 
 } // namespace
 
-CPluginState::CPluginState(CAudioPluginInternalsBase& core)
-    : m_core(core), m_dspStateObject(core.m_filter->GetDSPStateObject())
+CPluginState::CPluginState(const CPluginCoreObjects& core, CEditorLink& editor, IPresetIdentity& presetIdentity)
+    : m_core(core), m_editor(editor), m_presetIdentity(presetIdentity),
+      m_dspStateObject(core.filter->GetDSPStateObject())
 {
     DataModel::Objects::CMTSharedMetadata metadata;
     const DataModel::Objects::CParamInfo locked(0, 0.0, 1.0, 0.0, "locked");
@@ -406,28 +406,28 @@ bool CPluginState::IsStateDocument(const IReadDataStream& stream)
 
 bool CPluginState::SerializeIfEnabled(IWriteDataStream& stream) const
 {
-    return !m_core.m_description.GetOptions().stateSerialization || Serialize(stream);
+    return !m_core.description.GetOptions().stateSerialization || Serialize(stream);
 }
 
 bool CPluginState::Serialize(IWriteDataStream& stream) const
 {
-    const CEditorLink& editor = m_core.m_editor;
-    CMIDIDefaults& defaults = m_core.m_midiDefaults;
-    CInputHandOver& inputs = m_core.m_handOver;
+    const CEditorLink& editor = m_editor;
+    CMIDIDefaults& defaults = m_core.midiDefaults;
+    CInputHandOver& inputs = m_core.handOver;
     const IConstNamedAttributes* attributes = stream.GetAttributes();
     const bool preset = IsContext(attributes, "Preset");
     const bool init = IsContext(attributes, "Init");
 
     bool ok = stream.WriteInt("version", kStateVersion);
-    if (m_core.m_description.GetOptions().selectableIOConfiguration && !preset && !init)
-        stream.WriteInt("selectedIOConfig", m_core.m_audio.selectedIOConfig.GetValue());
+    if (m_core.description.GetOptions().selectableIOConfiguration && !preset && !init)
+        stream.WriteInt("selectedIOConfig", m_core.audio.selectedIOConfig.GetValue());
     if (!preset)
-        ok = m_core.m_presets.WriteIdentity(stream) && ok;
+        ok = m_presetIdentity.WriteIdentity(stream) && ok;
 
     {
         // The MIDI settings change under the hand-over lock when a state is restored on another thread.
         Core::CLockGuard handOver(inputs.GetLock());
-        const CMIDIController& midi = m_core.m_midiMapping.GetController();
+        const CMIDIController& midi = m_core.midiMapping.GetController();
         WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
         if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
             ok = stream.WriteBool("MIDIInputDefault", defaults.GetInputDefault().GetValue()) && ok;
@@ -458,8 +458,8 @@ bool CPluginState::Serialize(IWriteDataStream& stream) const
             ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(inputs.GetSurfaces())) && ok;
         if (inputs.GetCustomProperties().GetCount() > 0)
             ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(inputs.GetCustomProperties())) && ok;
-        if (m_dspStateObject != nullptr && m_core.m_block.hasDSPState) {
-            Core::CLockGuard dspState(m_core.m_dspStateLock);
+        if (m_dspStateObject != nullptr && m_core.block.hasDSPState) {
+            Core::CLockGuard dspState(m_core.block.dspStateLock);
             ok = stream.WriteObject("internalDSPState", *m_dspStateObject) && ok;
         }
         if (editor.GetHostOutputs() != nullptr && editor.GetHostOutputs()->GetCount() > 0)
@@ -473,8 +473,8 @@ bool CPluginState::Serialize(IWriteDataStream& stream) const
 
 bool CPluginState::DeSerialize(IReadDataStream& stream)
 {
-    CEditorLink& editor = m_core.m_editor;
-    CInputHandOver& inputs = m_core.m_handOver;
+    CEditorLink& editor = m_editor;
+    CInputHandOver& inputs = m_core.handOver;
     // Another document handed over as a state (wrong root) changes nothing.
     if (!IsStateDocument(stream))
         return false;
@@ -485,7 +485,7 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
     const bool hostLocked = Core::StrEquals(AttributeOf(attributes, "host_controller_locked"), "true");
 
     m_loading = true;
-    m_core.m_midiMapping.ResetLastValues();
+    m_core.midiMapping.ResetLastValues();
     if (editor.GetGUI() != nullptr)
         editor.GetGUI()->BeginStateLoad();
     editor.GetModel().Enable(false);
@@ -494,21 +494,21 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
     stream.ReadInt("version", &version);
     bool dspStateRead = false;
 
-    const DSP::IProcessInfo* processInfo = m_core.m_filter->GetDefaultIOConfiguration();
-    if (m_core.m_description.GetOptions().selectableIOConfiguration && !preset && !init) {
-        const int current = m_core.m_audio.selectedIOConfig.GetValue();
+    const DSP::IProcessInfo* processInfo = m_core.filter->GetDefaultIOConfiguration();
+    if (m_core.description.GetOptions().selectableIOConfiguration && !preset && !init) {
+        const int current = m_core.audio.selectedIOConfig.GetValue();
         std::int32_t selected = incremental ? current : -1;
         stream.ReadInt("selectedIOConfig", &selected);
         const int configurations = processInfo != nullptr ? processInfo->GetIOConfigurations().GetCount() : 0;
         if (selected != current && selected >= -1 && selected < configurations)
-            m_core.m_audio.selectedIOConfig.SetValue(selected);
+            m_core.audio.selectedIOConfig.SetValue(selected);
     }
 
     ForEachInputCapture(inputs.GetHostInputs(), inputs.GetStrings(), inputs.GetCurves(), inputs.GetSurfaces(),
                         inputs.GetCustomProperties(), [](Core::ICapture& capture) { capture.BeginCapture(); });
 
     if (!preset && !init)
-        m_core.m_presets.RestoreIdentity(stream);
+        m_presetIdentity.RestoreIdentity(stream);
 
     {
         Core::CLockGuard handOver(inputs.GetLock());
@@ -523,7 +523,7 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
             auto curves = ObjectsSerializer(inputs.GetCurves());
             auto surfaces = ObjectsSerializer(inputs.GetSurfaces());
             PluginHost::AudioInitInfo setup;
-            m_core.m_audio.Fill(setup);
+            m_core.audio.Fill(setup);
             CCustomPropertyValuePostCreateCallback created(editor.GetPreferences(), setup);
             auto properties = ObjectsSerializer(inputs.GetCustomProperties(), &created, &editor.GetHooks());
             if (inputs.GetStrings().GetCount() > 0)
@@ -539,8 +539,8 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
             ResetInputObjectsToDefaults();
         }
         // Before version 4 a state did not carry the DSP state: the filter keeps its own.
-        if (m_dspStateObject != nullptr && m_core.m_block.hasDSPState && (version >= 4 || incremental)) {
-            Core::CLockGuard dspState(m_core.m_dspStateLock);
+        if (m_dspStateObject != nullptr && m_core.block.hasDSPState && (version >= 4 || incremental)) {
+            Core::CLockGuard dspState(m_core.block.dspStateLock);
             dspStateRead = stream.ReadObject("internalDSPState", *m_dspStateObject);
             // The next hand-over resets the filter onto the state it was given.
             if (dspStateRead)
@@ -569,10 +569,10 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
 
 void CPluginState::RestoreMIDISettings(IReadDataStream& stream, bool preset, bool hostLocked)
 {
-    const CPluginDescription& description = m_core.m_description;
-    CMIDIDefaults& defaults = m_core.m_midiDefaults;
+    const CPluginDescription& description = m_core.description;
+    CMIDIDefaults& defaults = m_core.midiDefaults;
     const bool incremental = stream.IsIncremental();
-    CMIDIController& midi = m_core.m_midiMapping.GetController();
+    CMIDIController& midi = m_core.midiMapping.GetController();
     const Runtime::INamedObjectsFactory* metadata = m_midiControllerInfo.GetMetadata();
     double lockedBefore = 0;
     const bool hasLocked = DataModel::ReadMetadataNumber(metadata, "locked", lockedBefore);
@@ -620,7 +620,7 @@ void CPluginState::RestoreMIDISettings(IReadDataStream& stream, bool preset, boo
     if (channel < -1 || channel > CMIDIMapping::kChannels)
         channel = -1;
     defaults.GetProgramChangeChannel().SetValue(channel);
-    m_core.m_midiMapping.SetProgramChangeChannel(channel);
+    m_core.midiMapping.SetProgramChangeChannel(channel);
     for (auto [key, trigger] : {std::pair{"MIDINextPresetSetting", &midi.GetNextPresetTrigger()},
                                 std::pair{"MIDIPrevPresetSetting", &midi.GetPreviousPresetTrigger()}}) {
         auto& record = dynamic_cast<CMIDIActionTriggerSetting&>(*trigger);
@@ -633,19 +633,19 @@ void CPluginState::RestoreMIDISettings(IReadDataStream& stream, bool preset, boo
 
 void CPluginState::ResetInputsToDefaults()
 {
-    CInputHandOver& inputs = m_core.m_handOver;
+    CInputHandOver& inputs = m_core.handOver;
     if (inputs.GetHostInputs() != nullptr) {
         // "Bypass" (0) is locked against presets.
         for (int k = 1;
-             k < inputs.GetHostInputs()->GetCount() && k < m_core.m_description.GetInputParamsInfo().GetCount(); ++k)
-            inputs.GetHostInputs()->Get(k).SetValue(m_core.m_description.GetInputParamsInfo().Get(k).GetDefault());
+             k < inputs.GetHostInputs()->GetCount() && k < m_core.description.GetInputParamsInfo().GetCount(); ++k)
+            inputs.GetHostInputs()->Get(k).SetValue(m_core.description.GetInputParamsInfo().Get(k).GetDefault());
     }
     ResetInputObjectsToDefaults();
 }
 
 void CPluginState::ResetInputObjectsToDefaults()
 {
-    CInputHandOver& inputs = m_core.m_handOver;
+    CInputHandOver& inputs = m_core.handOver;
     for (int i = 0; i < inputs.GetStrings().GetCount(); ++i)
         CInputStringItems(inputs.GetStrings()).SetDefault(i);
     for (int i = 0; i < inputs.GetCurves().GetCount(); ++i)

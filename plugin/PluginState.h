@@ -4,19 +4,29 @@
 #pragma once
 
 #include "datamodel/ObjectInfo.h"
+#include "plugin/EditorLink.h"
+#include "plugin/PluginCoreObjects.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
+// The current preset's name and file path, as a state writes and restores them.
+class IPresetIdentity
+{
+public:
+    virtual bool WriteIdentity(Serialization::IWriteDataStream& stream) const = 0;
+    virtual void RestoreIdentity(Serialization::IReadDataStream& stream) = 0;
+    virtual ~IPresetIdentity() = default;
+};
 
 class CPluginState
 {
 public:
     // Takes the filter's state object from the core's filter: a filter offers one by being serialisable.
-    explicit CPluginState(CAudioPluginInternalsBase& core);
+    // The editor link and the preset identity are only used once a state is written or restored.
+    CPluginState(const CPluginCoreObjects& core, CEditorLink& editor, IPresetIdentity& presetIdentity);
     CPluginState(const CPluginState&) = delete;
     CPluginState& operator=(const CPluginState&) = delete;
 
@@ -42,7 +52,9 @@ public:
 private:
     void RestoreMIDISettings(Serialization::IReadDataStream& stream, bool preset, bool hostLocked);
 
-    CAudioPluginInternalsBase& m_core;
+    const CPluginCoreObjects& m_core;
+    CEditorLink& m_editor;
+    IPresetIdentity& m_presetIdentity;
     std::atomic<bool> m_loading{false};
     DataModel::CObjectInfo m_midiControllerInfo;
     Serialization::ISerializable* m_dspStateObject = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/Command.h"
 #include "core/MessageLoop.h"
+#include "plugin/PluginCoreObjects.h"
 #include "plugin/PluginTimers.h"
 
 #include <atomic>
@@ -18,13 +19,13 @@ class CMainThreadInvoker;
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
-
 class CPluginTimerWork
 {
 public:
-    // Binds the main-thread invoker to the creating thread.
-    explicit CPluginTimerWork(CAudioPluginInternalsBase& core);
+    // Binds the main-thread invoker to the creating thread. stateLoading is true while a state is restored;
+    // reInit prepares the filter again, presetRequests applies what MIDI asked of the presets.
+    CPluginTimerWork(const CPluginCoreObjects& core, const std::atomic<bool>& stateLoading, Core::ICommand& reInit,
+                     Core::ICommand& presetRequests);
     CPluginTimerWork(const CPluginTimerWork&) = delete;
     CPluginTimerWork& operator=(const CPluginTimerWork&) = delete;
     ~CPluginTimerWork();
@@ -72,7 +73,10 @@ private:
     std::int64_t TakeOverTime() const;
     void CollectCustomPropertiesHere();
 
-    CAudioPluginInternalsBase& m_core;
+    const CPluginCoreObjects& m_core;
+    const std::atomic<bool>& m_stateLoading;
+    Core::ICommand& m_reInit;
+    Core::ICommand& m_presetRequests;
     CPluginTimers m_timers;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;

@@ -71,7 +71,7 @@ Core::IMessageLog* CBaseCustomAction::SetMessageLog(Core::IMessageLog* log)
 }
 
 CCustomActionType::CCustomActionType(const char* typeName, ICustomActionFactory* factory, bool owned,
-                                     CSkinModelFactory* owner)
+                                     CSkinModelAttributeReader* owner)
     : m_typeName(typeName), m_factory(factory, owned), m_owner(owner)
 {
 }
@@ -127,7 +127,7 @@ void CCustomActionTypes::Clear()
     m_map.clear();
 }
 
-bool AddActionType(CCustomActionTypes& map, CSkinModelFactory* owner, const char* typeName,
+bool AddActionType(CCustomActionTypes& map, CSkinModelAttributeReader* owner, const char* typeName,
                    ICustomActionFactory* factory, bool owned)
 {
     return map.Insert(new CCustomActionType(typeName, factory, owned, owner));

@@ -26,6 +26,8 @@ class ITimerProvider;
 
 namespace Tessik::AppEngine {
 
+class CSkinModelAttributeReader;
+// Where the action layers register their types.
 class CSkinModelFactory;
 
 // The model as an action sees it while binding.
@@ -130,7 +132,8 @@ private:
 class CCustomActionType
 {
 public:
-    CCustomActionType(const char* typeName, ICustomActionFactory* factory, bool owned, CSkinModelFactory* owner);
+    CCustomActionType(const char* typeName, ICustomActionFactory* factory, bool owned,
+                      CSkinModelAttributeReader* owner);
     CCustomActionType(const CCustomActionType&) = delete;
     CCustomActionType& operator=(const CCustomActionType&) = delete;
     ~CCustomActionType() = default;
@@ -138,7 +141,7 @@ public:
     const char* GetTypeName() const { return m_typeName.GetCString(); }
     ICustomActionFactory* GetFactory() const { return m_factory.GetObject(); }
     bool IsFactoryOwned() const { return m_factory.IsOwned(); }
-    CSkinModelFactory* GetOwner() const { return m_owner; }
+    CSkinModelAttributeReader* GetOwner() const { return m_owner; }
 
     // The two passes of an ACTION element of this type; they need the owner factory and are defined with it.
     bool PreParse(const Containers::IConstNamedAttributes& attributes);
@@ -147,7 +150,7 @@ public:
 private:
     Core::CCharString m_typeName;
     Core::TOwnership<ICustomActionFactory> m_factory;
-    CSkinModelFactory* m_owner;
+    CSkinModelAttributeReader* m_owner;
 };
 
 // Action types by exact, case-sensitive type name; the map owns its entries, each keyed by its own name.
@@ -182,7 +185,7 @@ private:
 
 // Registers a type: the first registration of a name stays, a later one is refused and its entry destroyed
 // (with the factory when owned).
-bool AddActionType(CCustomActionTypes& map, CSkinModelFactory* owner, const char* typeName,
+bool AddActionType(CCustomActionTypes& map, CSkinModelAttributeReader* owner, const char* typeName,
                    ICustomActionFactory* factory, bool owned);
 
 // Adds a clone of every factory of the source to the target, owned, without owner.

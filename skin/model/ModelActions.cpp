@@ -7,7 +7,8 @@
 #include "datamodel/CaptureObjectIds.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/SortedDirectoryWalker.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelBuildContext.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinCollection.h"
 
 #include <cstring>

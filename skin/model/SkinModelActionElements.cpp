@@ -8,8 +8,9 @@
 #include "skin/model/ActionTrigger.h"
 #include "skin/model/AppEngineTimer.h"
 #include "skin/model/FunctionInvokeAction.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelAttributeReader.h"
 #include "skin/model/SkinModelFactoryFormulaLinks.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinParser.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ namespace {
 class CLinkAppModel : public virtual IAppModelConnect
 {
 public:
-    explicit CLinkAppModel(CSkinModelFactory& owner) : m_owner(owner) {}
+    explicit CLinkAppModel(CSkinModelAttributeReader& owner) : m_owner(owner) {}
 
     Runtime::IDynamicObject* GetObject(const char* identifier) override
     {
@@ -35,7 +36,7 @@ public:
     System::ITimerProvider* GetTimerProvider() override { return m_owner.GetModel()->GetTimerProvider(); }
 
 private:
-    CSkinModelFactory& m_owner;
+    CSkinModelAttributeReader& m_owner;
 };
 
 // Binds one action of a registered type once every object exists; the action reports to the factory's log
@@ -43,7 +44,7 @@ private:
 class CCustomActionConnect : public virtual Core::TIReturnCommand<bool>
 {
 public:
-    CCustomActionConnect(CSkinModelFactory& owner, ICustomAction& action) : m_owner(owner), m_action(action) {}
+    CCustomActionConnect(CSkinModelAttributeReader& owner, ICustomAction& action) : m_owner(owner), m_action(action) {}
 
     bool Execute() override
     {
@@ -55,7 +56,7 @@ public:
     }
 
 private:
-    CSkinModelFactory& m_owner;
+    CSkinModelAttributeReader& m_owner;
     ICustomAction& m_action;
 };
 
@@ -63,7 +64,7 @@ private:
 
 bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttributes& attributes)
 {
-    CSkinModelFactory* owner = GetOwner();
+    CSkinModelAttributeReader* owner = GetOwner();
     ICustomActionFactory* factory = GetFactory();
     if (owner == nullptr || factory == nullptr)
         return false;
@@ -93,15 +94,15 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
 bool CSkinModelActionElements::AddCustomActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
 {
     if (factory != nullptr)
-        factory->SetMessageLog(m_factory.GetMessageLog());
-    return AddActionType(m_customActionTypes, &m_factory, typeName, factory, owned);
+        factory->SetMessageLog(m_context.GetMessageLog());
+    return AddActionType(m_customActionTypes, &m_context, typeName, factory, owned);
 }
 
 bool CSkinModelActionElements::AddBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
 {
     if (factory != nullptr)
-        factory->SetMessageLog(m_factory.GetMessageLog());
-    return AddActionType(m_builtInActionTypes, &m_factory, typeName, factory, owned);
+        factory->SetMessageLog(m_context.GetMessageLog());
+    return AddActionType(m_builtInActionTypes, &m_context, typeName, factory, owned);
 }
 
 CCustomActionType* CSkinModelActionElements::FindActionType(const char* typeName)
@@ -116,17 +117,17 @@ bool CSkinModelActionElements::RemoveCustomActionFactory(const char* typeName)
 
 CAction* CSkinModelActionElements::CreateScriptAction(const Attributes& attributes, const char* id)
 {
-    IAppScriptEngine* engine = m_factory.GetOrCreateScriptEngine();
+    IAppScriptEngine* engine = m_context.GetOrCreateScriptEngine();
     if (engine == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+        m_context.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return nullptr;
     }
     Core::ICommand* command = nullptr;
-    if (!m_factory.IsTemplateItem()) {
+    if (!m_context.IsTemplateItem()) {
         const char* script = attributes.GetValue("script");
         command =
-            engine->CreateScriptCommand(script != nullptr ? script : "", id, m_factory.GetParser()->GetCurrentFile(),
-                                        m_factory.GetParser()->GetCurrentLine() - 1);
+            engine->CreateScriptCommand(script != nullptr ? script : "", id, m_context.GetParser()->GetCurrentFile(),
+                                        m_context.GetParser()->GetCurrentLine() - 1);
     }
     return new CAction(command, true);
 }
@@ -139,29 +140,29 @@ bool CSkinModelActionElements::StartAction(const Attributes& attributes)
         CCustomActionType* entry = FindActionType(type);
         const bool result = entry != nullptr && entry->CreateFromElement(attributes);
         if (!Core::StrIsEmpty(id))
-            m_factory.RegisterPersistenceAndExposure(id, attributes);
+            m_context.RegisterPersistenceAndExposure(id, attributes);
         if (entry == nullptr)
-            LogUnknownActionType(m_factory.GetMessageLog(), type);
+            LogUnknownActionType(m_context.GetMessageLog(), type);
         return result;
     }
 
-    if (m_factory.GetOrCreateScriptEngine() == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+    if (m_context.GetOrCreateScriptEngine() == nullptr) {
+        m_context.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return false;
     }
     if (Core::StrIsEmpty(id)) {
-        m_factory.Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
+        m_context.Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
         return false;
     }
-    if (!m_factory.IsPrePassDone())
-        m_factory.AddNamesFromList(attributes.GetValue("requires"), &m_factory.GetScriptNames());
-    if (!m_factory.IsUsed(id))
+    if (!m_context.IsPrePassDone())
+        m_context.AddNamesFromList(attributes.GetValue("requires"), &m_context.GetScriptNames());
+    if (!m_context.IsUsed(id))
         return true;
     CAction* action = CreateScriptAction(attributes, id);
-    m_factory.ParseEnabledAttribute(*action, attributes);
-    m_factory.ParseObjectInfo(action->GetWritableInfo(), attributes);
-    m_factory.GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(action), &m_factory.GetUsedNames(), 1);
-    m_factory.RegisterPersistenceAndExposure(id, attributes);
+    m_context.ParseEnabledAttribute(*action, attributes);
+    m_context.ParseObjectInfo(action->GetWritableInfo(), attributes);
+    m_context.GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(action), &m_context.GetUsedNames(), 1);
+    m_context.RegisterPersistenceAndExposure(id, attributes);
     return true;
 }
 
@@ -169,41 +170,41 @@ bool CSkinModelActionElements::StartFunctionInvokeAction(const Attributes& attri
 {
     const char* id = attributes.GetValue("id");
     if (Core::StrIsEmpty(id)) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
         return false;
     }
-    if (!m_factory.IsUsed(id))
+    if (!m_context.IsUsed(id))
         return true;
     const char* function = attributes.GetValue("function");
     if (Core::StrIsEmpty(function)) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
         return false;
     }
     if (std::string(function) != "OpenUrl") {
         std::string text(function);
         text += ": unkown function";
-        m_factory.Log(Core::IMessageLog::Error, text.c_str());
+        m_context.Log(Core::IMessageLog::Error, text.c_str());
         return false;
     }
     const char* url = attributes.GetValue("arg_url");
     if (url == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create action, 'arg_url' field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create action, 'arg_url' field is empty.");
         return false;
     }
 
     auto* wrapper = new COpenUrlFunctionWrapperCommand(m_urlOpener);
-    m_factory.GetModel()->AddDisconnectable(wrapper, 0);
+    m_context.GetModel()->AddDisconnectable(wrapper, 0);
     if (IsQuotedText(url)) {
         const std::string literal(url + 1, std::char_traits<char>::length(url) - 2);
         auto* text = new CCaptureString(literal.c_str());
-        m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
+        m_context.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
         wrapper->Connect(text);
     } else {
-        m_factory.AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
-            m_factory.GetLookupDictionary(), wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
+        m_context.AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
+            m_context.GetLookupDictionary(), wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
     }
-    m_factory.GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)),
-                                       &m_factory.GetUsedNames(), 1);
+    m_context.GetModel()->ExposeAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)),
+                                       &m_context.GetUsedNames(), 1);
     return true;
 }
 
@@ -214,24 +215,24 @@ bool CSkinModelActionElements::StartActionTrigger(const Attributes& attributes)
     const char* eventId = attributes.GetValue("event_id");
     const char* eventIds = attributes.GetValue("event_ids");
     if (Core::StrIsEmpty(actionId) && Core::StrIsEmpty(script)) {
-        m_factory.Log(Core::IMessageLog::Error,
+        m_context.Log(Core::IMessageLog::Error,
                       "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
         return false;
     }
     if (Core::StrIsEmpty(eventId) && Core::StrIsEmpty(eventIds)) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
         return false;
     }
 
     bool result = true;
     CAction* scriptAction = nullptr;
-    if (script != nullptr && m_factory.GetOrCreateScriptEngine() != nullptr) {
-        if (!m_factory.IsPrePassDone())
-            m_factory.AddNamesFromList(attributes.GetValue("requires"), &m_factory.GetScriptNames());
+    if (script != nullptr && m_context.GetOrCreateScriptEngine() != nullptr) {
+        if (!m_context.IsPrePassDone())
+            m_context.AddNamesFromList(attributes.GetValue("requires"), &m_context.GetScriptNames());
         scriptAction = CreateScriptAction(attributes, nullptr);
-        m_factory.GetModel()->AddDisconnectable(scriptAction, 1);
+        m_context.GetModel()->AddDisconnectable(scriptAction, 1);
     } else if (script != nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+        m_context.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
     }
 
     const Math::IConstant* condition = nullptr;
@@ -239,30 +240,30 @@ bool CSkinModelActionElements::StartActionTrigger(const Attributes& attributes)
         TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
         Math::TIParametrizedFunction<Math::IConstant>* formula = builder.BuildParametrized(formulaText);
         if (formula == nullptr) {
-            m_factory.Log(Core::IMessageLog::Error, "Cannot create action trigger, invalid condition formula.");
+            m_context.Log(Core::IMessageLog::Error, "Cannot create action trigger, invalid condition formula.");
             result = false;
         } else {
             // The formula keeps its function object, which the parameter evaluates in place.
             condition = formula->GetFunction();
             auto* param = new CParametrizedCaptureParam(formula);
-            FormulaLinks::QueueFormulaLinks(m_factory, param, *formula);
-            m_factory.GetModel()->AddDisconnectable(param, 1);
+            FormulaLinks::QueueFormulaLinks(m_context, param, *formula);
+            m_context.GetModel()->AddDisconnectable(param, 1);
         }
     }
 
     const bool asynchronous = attributes.IsTrue("async");
     ForEachListItem(!Core::StrIsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
-        auto* trigger = new CActionTrigger(m_factory.GetModel()->GetThreadInvoker(), m_factory.GetGUICapture());
-        m_factory.GetModel()->AddPausable(trigger, 1);
+        auto* trigger = new CActionTrigger(m_context.GetModel()->GetThreadInvoker(), m_context.GetGUICapture());
+        m_context.GetModel()->AddPausable(trigger, 1);
         trigger->SetAsynchronous(asynchronous);
         trigger->SetCondition(condition);
         if (scriptAction != nullptr)
             trigger->SetAction(scriptAction);
         else
-            m_factory.AddLinkCommand(new TConnectCommand<CActionTrigger, IConstAction>(
-                m_factory.GetLookupDictionary(), trigger, &CActionTrigger::SetAction, actionId));
-        m_factory.AddLinkCommand(new TConnectCommand<CActionTrigger, Core::IEventProvider>(
-            m_factory.GetLookupDictionary(), trigger, &CActionTrigger::ConnectEvent, event));
+            m_context.AddLinkCommand(new TConnectCommand<CActionTrigger, IConstAction>(
+                m_context.GetLookupDictionary(), trigger, &CActionTrigger::SetAction, actionId));
+        m_context.AddLinkCommand(new TConnectCommand<CActionTrigger, Core::IEventProvider>(
+            m_context.GetLookupDictionary(), trigger, &CActionTrigger::ConnectEvent, event));
     });
     return result;
 }
@@ -271,18 +272,18 @@ bool CSkinModelActionElements::StartTimer(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     if (Core::StrIsEmpty(id)) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
         return false;
     }
-    auto* timer = new CAppEngineTimer(m_factory.GetModel()->GetTimerProvider());
-    m_factory.ParseEnabledAttribute(*timer, attributes);
-    m_factory.ParseRefreshTimeAttribute(*timer, attributes);
+    auto* timer = new CAppEngineTimer(m_context.GetModel()->GetTimerProvider());
+    m_context.ParseEnabledAttribute(*timer, attributes);
+    m_context.ParseRefreshTimeAttribute(*timer, attributes);
     // The model publishes events whatever the set holds: the set is asked here.
     const std::string elapsed = std::string(id) + ".elapsed";
-    if (m_factory.IsUsed(elapsed.c_str()))
-        m_factory.GetModel()->ExposeEventProvider(elapsed.c_str(), &timer->GetElapsedEvent(), &m_factory.GetUsedNames(),
+    if (m_context.IsUsed(elapsed.c_str()))
+        m_context.GetModel()->ExposeEventProvider(elapsed.c_str(), &timer->GetElapsedEvent(), &m_context.GetUsedNames(),
                                                   0);
-    m_factory.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
+    m_context.GetModel()->AddOwned(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
     return true;
 }
 

@@ -11,7 +11,7 @@ class CAction;
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
 
 class CSkinModelActionElements
 {
@@ -20,7 +20,8 @@ public:
     // (path, application or null) -> whether it opened.
     using UrlOpener = bool (*)(const char*, const char*);
 
-    explicit CSkinModelActionElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context outlives the family.
+    explicit CSkinModelActionElements(CSkinModelAttributeReader& context) : m_context(context) {}
     CSkinModelActionElements(const CSkinModelActionElements&) = delete;
     CSkinModelActionElements& operator=(const CSkinModelActionElements&) = delete;
 
@@ -45,7 +46,7 @@ private:
     // The script action of an ACTION "Script" or an ACTION_TRIGGER "script"; null without engine.
     DataModel::Objects::CAction* CreateScriptAction(const Attributes& attributes, const char* id);
 
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
     CCustomActionTypes m_customActionTypes;
     CCustomActionTypes m_builtInActionTypes;
     UrlOpener m_urlOpener = nullptr;

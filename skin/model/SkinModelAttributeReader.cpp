@@ -10,8 +10,7 @@
 #include "datamodel/ValueMapping.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "skin/model/FileLoader.h"
-#include "skin/model/SkinModelFactory.h"
-#include "skin/model/SkinModelFactoryFlag.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinParser.h"
 
 #include <cmath>

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "core/CharString.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/EnumToText.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/StringInfo.h"
 #include "skin/model/SkinModelBuildContext.h"
+#include "skin/parser/SkinModel.h"
 
 namespace Tessik::Core {
 class IEnable;
@@ -45,8 +48,8 @@ public:
                          const char* prefix = nullptr);
     void RegisterPersistenceAndExposure(const char* id, const Attributes& attributes);
     // A boolean parameter named id over a flag of the target: texts names its two values, the sub-object
-    // attributes of name describe it, and the event, when given, announces the flag's changes (defined in
-    // SkinModelFactoryFlag.h).
+    // attributes of name describe it, and the event, when given, announces the flag's changes (an object's
+    // enabled, reverse, a link's mode, a history's pause; defined below).
     template <class Target, class Getter, class Setter>
     bool PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* name, const char* texts,
                      Target& target, Getter getter, Setter setter, Core::IEventProvider* event = nullptr);
@@ -79,5 +82,21 @@ private:
     bool PublishDescribedParam(const char* id, const Attributes& attributes, const char* name,
                                DataModel::Objects::CParamInfo& info, W* wrapper);
 };
+
+template <class Target, class Getter, class Setter>
+bool CSkinModelAttributeReader::PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* name,
+                                            const char* texts, Target& target, Getter getter, Setter setter,
+                                            Core::IEventProvider* event)
+{
+    using namespace DataModel::Objects;
+    CParamInfo info;
+    bool result = DescribeDerivedParam(info, id, attributes, name, 0, 1, (target.*getter)() ? 1 : 0, 0);
+    info.SetValueToText(new CEnumToText(texts, 0), true);
+    auto* wrapper =
+        new DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, bool>(&target, getter, setter, event);
+    wrapper->GetWritableInfo().CopyFrom(info);
+    result &= m_model->ExposeParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
+    return result;
+}
 
 } // namespace Tessik::AppEngine

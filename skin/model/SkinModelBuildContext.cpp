@@ -1,12 +1,53 @@
 #include "skin/model/SkinModelBuildContext.h"
 
-#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinParser.h"
+
+#include <string>
 
 namespace Tessik::AppEngine {
 
+namespace {
+
+// Both ends non-empty, or the message names the missing one (the second when both are missing).
+bool ReadPair(const Containers::IConstNamedAttributes& attributes, const char* firstName, const char* secondName,
+              const char* reason, const CSkinParser& parser, Core::IMessageLog* log, Core::CCharString& first,
+              Core::CCharString& second)
+{
+    const char* firstText = attributes.GetValue(firstName);
+    const char* secondText = attributes.GetValue(secondName);
+    first = firstText != nullptr ? firstText : "";
+    second = secondText != nullptr ? secondText : "";
+    if (!first.IsEmpty() && !second.IsEmpty())
+        return true;
+    if (log != nullptr) {
+        const char* tag = parser.GetCurrentElementName();
+        std::string text(tag != nullptr ? tag : "");
+        text += reason;
+        text += second.IsEmpty() ? secondName : firstName;
+        text += " attribute.";
+        log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
+    }
+    return false;
+}
+
+} // namespace
+
+bool CSkinModelBuildContext::ReadConnectionIds(const Attributes& attributes, Core::CCharString& first,
+                                               Core::CCharString& second)
+{
+    return ReadPair(attributes, "id1", "id2", ": invalid connection, missing ", *m_parser, m_log, first, second);
+}
+
+bool CSkinModelBuildContext::ReadLinkEnds(const Attributes& attributes, Core::CCharString& first,
+                                          Core::CCharString& second)
+{
+    return ReadPair(attributes, "from", "to", ": invalid link, missing ", *m_parser, m_log, first, second);
+}
+
 CSkinModelBuildContext::CSkinModelBuildContext(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                                ISkinModel* ownerModel)
-    : m_log(log), m_parser(parser), m_model(model), m_persistence(std::make_unique<CSkinModelExposure>(false))
+    : m_log(log), m_parser(parser), m_model(model), m_persistence(std::make_unique<CSkinModelExposure>(false)),
+      m_queues(std::make_unique<CSkinModelBuildQueues>())
 {
     SetOwnerModel(ownerModel);
 }

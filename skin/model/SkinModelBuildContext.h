@@ -1,24 +1,44 @@
 // What every element family of the skin model factory reads while it builds: the log, the parser, the model
-// being filled and the model it answers to, and the identifier sets that decide what is made.
+// being filled and the model it answers to, and the identifier sets that decide what is made; and the queues
+// of the work the families leave for the build.
 #pragma once
 
 #include "core/AppObjectsDictionary.h"
 #include "core/CharString.h"
+#include "core/Command.h"
 #include "core/MessageLog.h"
 #include "serialization/NamedAttributes.h"
+#include "skin/model/SkinModelBuildQueues.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinModelExposure.h"
 
 #include <memory>
 
+namespace Tessik::Core {
+class ICapture;
+} // namespace Tessik::Core
+
 namespace Tessik::AppEngine {
 
 class CSkinParser;
+
+// Calls visit with every ';'-separated item of the text, empty ones included; a null or empty text has none.
+template <class F>
+void ForEachListItem(const char* list, F visit)
+{
+    if (list == nullptr)
+        return;
+    const Core::CCharString source(list);
+    Core::CCharStringTokenizer items(source, ';');
+    for (items.First(); !items.IsDone(); items.Next())
+        visit(items.GetToken().GetCString());
+}
 
 class CSkinModelBuildContext
 {
 public:
     using Attributes = Containers::IConstNamedAttributes;
+    using ReturnCommand = Core::TIReturnCommand<bool>;
 
     CSkinModelBuildContext(const CSkinModelBuildContext&) = delete;
     CSkinModelBuildContext& operator=(const CSkinModelBuildContext&) = delete;
@@ -41,6 +61,13 @@ public:
     CSkinModelExposure& GetPersistenceSelection() { return *m_persistence; }
     bool IsPrePassDone() const { return m_prePassDone; }
     bool IsTemplateItem() const { return m_templateItem; }
+
+    // The queues own every command added.
+    CSkinModelBuildQueues& GetQueues() const { return *m_queues; }
+    void AddLinkCommand(ReturnCommand* command) { m_queues->AddLinkCommand(command); }
+    // What the GUI capture objects of the model are made for; null: none.
+    void SetGUICapture(Core::ICapture* capture) { m_guiCapture = capture; }
+    Core::ICapture* GetGUICapture() const { return m_guiCapture; }
 
     IAppScriptEngine* GetOrCreateScriptEngine() { return GetScriptModel().GetOrCreateScriptEngine(); }
     IAppScriptEngine* GetScriptEngine() { return GetScriptModel().GetScriptEngine(); }
@@ -70,6 +97,8 @@ protected:
     ISkinModelExposure* m_usedNames = nullptr;
     ISkinModelExposure* m_scriptNames = nullptr;
     std::unique_ptr<CSkinModelExposure> m_persistence;
+    std::unique_ptr<CSkinModelBuildQueues> m_queues;
+    Core::ICapture* m_guiCapture = nullptr;
     bool m_prePassDone = false;
     bool m_templateItem = false;
 };

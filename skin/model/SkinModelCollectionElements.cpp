@@ -9,9 +9,10 @@
 #include "datamodel/ObjectsGroup.h"
 #include "datamodel/ParamValueToText.h"
 #include "datamodel/proxies/SharedMetadata.h"
+#include "skin/model/SkinModelAttributeReader.h"
 #include "skin/model/SkinModelBuildQueues.h"
 #include "skin/model/SkinModelCollectionItemFactory.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinCollection.h"
 #include "skin/parser/SkinParser.h"
 
@@ -232,14 +233,14 @@ bool CSkinModelCollectionElements::PreStartCollection(const Attributes& attribut
 {
     m_recordedAttributes = std::make_unique<Containers::CNamedAttributes>();
     m_recordedAttributes->CopyFrom(attributes);
-    m_factory.GetParser()->BeginRecording(m_recordedAttributes.get());
+    m_context.GetParser()->BeginRecording(m_recordedAttributes.get());
 
     const char* id = attributes.GetValue("id");
     if (id != nullptr && *id != '\0' && (attributes.IsTrue("persistent") || attributes.IsTrue("exposed"))) {
         const std::string countId = std::string(id) + ".count";
-        m_factory.GetUsedNames().ExposeObjects(countId.c_str());
+        m_context.GetUsedNames().ExposeObjects(countId.c_str());
         if (attributes.IsTrue("exposed"))
-            m_factory.GetScriptNames().ExposeObjects(countId.c_str());
+            m_context.GetScriptNames().ExposeObjects(countId.c_str());
     }
     return true;
 }
@@ -248,7 +249,7 @@ bool CSkinModelCollectionElements::PreEndCollection()
 {
     std::unique_ptr<Containers::CNamedAttributes> attributes;
     const std::unique_ptr<IParsedTemplate> recording(
-        EndPreParseRecording(*m_factory.GetParser(), m_recordedAttributes, attributes));
+        EndPreParseRecording(*m_context.GetParser(), m_recordedAttributes, attributes));
     if (recording == nullptr)
         return true;
 
@@ -258,13 +259,13 @@ bool CSkinModelCollectionElements::PreEndCollection()
     const int maxCount = attributes->GetIntValue("max_count", -1);
     const bool preprocessAll = attributes->IsValueEqual("preprocess_all", "true");
     if (maxCount < 0 && preprocessAll) {
-        std::string text(m_factory.GetParser()->GetCurrentElementName());
+        std::string text(m_context.GetParser()->GetCurrentElementName());
         text += ": static requires valid finite max_count value. directive ignored";
-        m_factory.Log(Core::IMessageLog::Warning, text.c_str());
+        m_context.Log(Core::IMessageLog::Warning, text.c_str());
     }
     attributes.reset();
 
-    CSkinParser& parser = *m_factory.GetParser();
+    CSkinParser& parser = *m_context.GetParser();
     Replay(*recording, variables, parser);
     if (!preprocessAll)
         return true;
@@ -284,7 +285,7 @@ bool CSkinModelCollectionElements::PreEndForEach()
 {
     std::unique_ptr<Containers::CNamedAttributes> attributes;
     const std::unique_ptr<IParsedTemplate> recording(
-        EndPreParseRecording(*m_factory.GetParser(), m_recordedAttributes, attributes));
+        EndPreParseRecording(*m_context.GetParser(), m_recordedAttributes, attributes));
     if (recording == nullptr)
         return true;
 
@@ -295,7 +296,7 @@ bool CSkinModelCollectionElements::PreEndForEach()
         variables.SetValue((std::string(source) + "_" + prefix + "_id").c_str(), (std::string(source) + "[]").c_str());
     });
     attributes.reset();
-    Replay(*recording, variables, *m_factory.GetParser());
+    Replay(*recording, variables, *m_context.GetParser());
     return true;
 }
 
@@ -303,10 +304,10 @@ bool CSkinModelCollectionElements::PreEndForEach()
 
 bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
 {
-    m_factory.GetParser()->BeginRecording(nullptr);
+    m_context.GetParser()->BeginRecording(nullptr);
     const char* idText = attributes.GetValue("id");
     if (idText == nullptr || *idText == '\0') {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create collection, id field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create collection, id field is empty.");
         return false;
     }
     const std::string id(idText);
@@ -315,10 +316,10 @@ bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
     m_pendingCollection = collection;
     m_pendingForEach = nullptr;
     m_pendingImportFlags = PrepareCollection(*collection, attributes);
-    m_factory.GetModel()->ExposeCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
-    m_factory.RegisterPersistenceAndExposure(id.c_str(), attributes);
-    if (!m_factory.IsPrePassDone() && attributes.IsTrue("exposed"))
-        m_factory.GetScriptNames().ExposeObjects(countId.c_str());
+    m_context.GetModel()->ExposeCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
+    m_context.RegisterPersistenceAndExposure(id.c_str(), attributes);
+    if (!m_context.IsPrePassDone() && attributes.IsTrue("exposed"))
+        m_context.GetScriptNames().ExposeObjects(countId.c_str());
 
     int count = attributes.GetIntValue("count", 0);
     const int minCount = attributes.GetIntValue("min_count", 0);
@@ -327,13 +328,13 @@ bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
     count = std::min(std::max(count, minCount), maxCount);
 
     bool result = true;
-    if (m_factory.IsUsed(countId.c_str())) {
+    if (m_context.IsUsed(countId.c_str())) {
         CParamInfo description;
         description.SetName(countId.c_str());
         description.SetMin(minCount);
         description.SetMax(maxCount);
         description.SetDefault(count);
-        const bool parsed = m_factory.ParseSubParamInfo(description, attributes, "count");
+        const bool parsed = m_context.ParseSubParamInfo(description, attributes, "count");
 
         CMTSharedMetadata metadata;
         if (const Runtime::IClonableNamedObjectsFactory* own = description.GetMetadata())
@@ -348,26 +349,26 @@ bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
         auto* param = new DataModel::TCaptureValueWrapper<CSkinCollection, IConstParamInfo, CParamInfo, int>(
             collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
-        const bool added = m_factory.GetModel()->ExposeParam(countId.c_str(), static_cast<CParamForms::Object*>(param),
-                                                             &m_factory.GetUsedNames(), 1);
+        const bool added = m_context.GetModel()->ExposeParam(countId.c_str(), static_cast<CParamForms::Object*>(param),
+                                                             &m_context.GetUsedNames(), 1);
         if (parsed && added)
             collection->SetCountParam(param);
         result = parsed && added;
     }
 
     m_collections.push_back(collection);
-    m_factory.GetQueues().AddCollectionCountCommand(
+    m_context.GetQueues().AddCollectionCountCommand(
         Core::NewArgCommandWrapper<CSkinCollection, int>(collection, &CSkinCollection::SetCount, count, false));
     return result;
 }
 
 bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
 {
-    m_factory.GetParser()->BeginRecording(nullptr);
+    m_context.GetParser()->BeginRecording(nullptr);
     bool result = true;
     const char* sources = attributes.GetValue("collection_id");
     if (sources == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create \"foreach\" collection, collection_id field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create \"foreach\" collection, collection_id field is empty.");
         return false;
     }
     const char* idText = attributes.GetValue("id");
@@ -378,27 +379,27 @@ bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
     m_pendingCollection = nullptr;
     m_pendingImportFlags = PrepareCollection(*collection, attributes);
     if (!id.empty())
-        m_factory.GetModel()->ExposeConstCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection),
+        m_context.GetModel()->ExposeConstCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection),
                                                     nullptr, 1);
     else
-        m_factory.GetModel()->AddDisconnectable(collection, 1);
+        m_context.GetModel()->AddDisconnectable(collection, 1);
 
     if (!id.empty() && attributes.IsTrue("exposed"))
-        m_factory.GetScriptNames().ExposeObjects(countId.c_str());
-    if (!id.empty() && m_factory.IsUsed(countId.c_str())) {
+        m_context.GetScriptNames().ExposeObjects(countId.c_str());
+    if (!id.empty() && m_context.IsUsed(countId.c_str())) {
         CParamInfo description(1, 0, INT_MAX, collection->GetCount(), countId.c_str());
         auto* param =
             new DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, IConstParamInfo, CParamInfo, int>(
                 collection, &CForEachSkinCollection::GetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
-        result = m_factory.GetModel()->ExposeConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param),
-                                                        &m_factory.GetUsedNames(), 1);
+        result = m_context.GetModel()->ExposeConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param),
+                                                        &m_context.GetUsedNames(), 1);
     }
 
     ForEachId(sources, [&](const char* source) {
-        m_factory.GetQueues().AddPreLinkCommand(
+        m_context.GetQueues().AddPreLinkCommand(
             new TConnectByRefWithIdCommand<CForEachSkinCollection, DataModel::IConstCollection>(
-                m_factory.GetLookupDictionary(), collection, &CForEachSkinCollection::AddSourceCollection, source));
+                m_context.GetLookupDictionary(), collection, &CForEachSkinCollection::AddSourceCollection, source));
     });
     m_collections.push_back(collection);
     return result;
@@ -423,16 +424,16 @@ CreateItemFactory(CSkinParser& parser, ISkinModel& owner, int importFlags, const
 
 bool CSkinModelCollectionElements::EndCollection()
 {
-    if (auto factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
-                                         m_factory.GetActions().GetCustomActionTypes()))
+    if (auto factory = CreateItemFactory(*m_context.GetParser(), m_context.GetScriptModel(), m_pendingImportFlags,
+                                         m_actions.GetCustomActionTypes()))
         SetPendingCollectionItemFactory(factory.release());
     return true;
 }
 
 bool CSkinModelCollectionElements::EndForEach()
 {
-    if (auto factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
-                                         m_factory.GetActions().GetCustomActionTypes()))
+    if (auto factory = CreateItemFactory(*m_context.GetParser(), m_context.GetScriptModel(), m_pendingImportFlags,
+                                         m_actions.GetCustomActionTypes()))
         SetPendingForEachItemFactory(factory.release());
     return true;
 }
@@ -467,21 +468,21 @@ bool CSkinModelCollectionElements::StartGroup(const Attributes& attributes)
 {
     const char* idText = attributes.GetValue("id");
     if (idText == nullptr || *idText == '\0') {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create group, id field is empty.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create group, id field is empty.");
         return false;
     }
-    if (!m_factory.IsUsed(idText))
+    if (!m_context.IsUsed(idText))
         return true;
     const std::string id(idText);
 
     auto* group = new CObjectsGroup();
-    bool result = m_factory.ParseObjectInfo(group->GetInfo(), attributes);
+    bool result = m_context.ParseObjectInfo(group->GetInfo(), attributes);
 
     // An empty alias fails the group; its member keeps its identifier.
     std::vector<std::string> aliases;
     ForEachListItem(attributes.GetValue("object_aliases"), [&](const char* alias) {
         if (*alias == '\0') {
-            m_factory.Log(Core::IMessageLog::Error, "Cannot create group with empty alias.");
+            m_context.Log(Core::IMessageLog::Error, "Cannot create group with empty alias.");
             result = false;
         }
         aliases.emplace_back(alias);
@@ -492,18 +493,18 @@ bool CSkinModelCollectionElements::StartGroup(const Attributes& attributes)
         const char* alias = n < aliases.size() && !aliases[n].empty() ? aliases[n].c_str() : nullptr;
         ++n;
         if (std::string(member).find('*') == std::string::npos) {
-            m_factory.AddLinkCommand(new CGroupMemberCommand(m_factory.GetLookupDictionary(), group, member, alias));
+            m_context.AddLinkCommand(new CGroupMemberCommand(m_context.GetLookupDictionary(), group, member, alias));
             return;
         }
-        auto* listener = new CGroupModelListener(&m_factory.GetScriptModel().GetExposedObjects(), group, member, alias);
-        m_factory.GetModel()->AddDisconnectable(listener, 1);
-        m_factory.AddLinkCommand(
+        auto* listener = new CGroupModelListener(&m_context.GetScriptModel().GetExposedObjects(), group, member, alias);
+        m_context.GetModel()->AddDisconnectable(listener, 1);
+        m_context.AddLinkCommand(
             new Core::TReturnCommand<CGroupModelListener, bool>(listener, &CGroupModelListener::Connect));
     });
 
-    m_factory.GetModel()->ExposeObjectsGroup(id.c_str(), static_cast<IObjectsGroup*>(group), &m_factory.GetUsedNames(),
+    m_context.GetModel()->ExposeObjectsGroup(id.c_str(), static_cast<IObjectsGroup*>(group), &m_context.GetUsedNames(),
                                              1);
-    m_factory.RegisterPersistenceAndExposure(id.c_str(), attributes);
+    m_context.RegisterPersistenceAndExposure(id.c_str(), attributes);
     return result;
 }
 

@@ -9,7 +9,8 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
+class CSkinModelActionElements;
 class CSkinCollection;
 class CForEachSkinCollection;
 class CSkinCollectionBase;
@@ -20,7 +21,11 @@ class CSkinModelCollectionElements
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelCollectionElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context and the action types outlive the family.
+    CSkinModelCollectionElements(CSkinModelAttributeReader& context, CSkinModelActionElements& actions)
+        : m_context(context), m_actions(actions)
+    {
+    }
     CSkinModelCollectionElements(const CSkinModelCollectionElements&) = delete;
     CSkinModelCollectionElements& operator=(const CSkinModelCollectionElements&) = delete;
 
@@ -44,7 +49,8 @@ public:
     void ForgetCollections() { m_collections.clear(); }
 
 private:
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
+    CSkinModelActionElements& m_actions;
     CSkinCollection* m_pendingCollection = nullptr;
     CForEachSkinCollection* m_pendingForEach = nullptr;
     int m_pendingImportFlags = 0;

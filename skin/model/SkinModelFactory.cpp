@@ -42,14 +42,14 @@ std::vector<CSkinModelFactory::BuiltInTypesHook>& BuiltInTypesHooks()
 
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                      ISkinModel* ownerModel)
-    : CSkinModelAttributeReader(log, parser, model, ownerModel), m_queues(std::make_unique<CSkinModelBuildQueues>()),
-      m_preParse(std::make_unique<CSkinModelPreParseElements>(*this)),
+    : CSkinModelAttributeReader(log, parser, model, ownerModel),
+      m_actions(std::make_unique<CSkinModelActionElements>(*this)),
+      m_preParse(std::make_unique<CSkinModelPreParseElements>(*this, *m_actions)),
       m_links(std::make_unique<CSkinModelLinkElements>(*this)),
       m_objects(std::make_unique<CSkinModelObjectElements>(*this)),
-      m_actions(std::make_unique<CSkinModelActionElements>(*this)),
       m_selectors(std::make_unique<CSkinModelSelectorElements>(*this)),
       m_scripts(std::make_unique<CSkinModelScriptElements>(*this)),
-      m_collections(std::make_unique<CSkinModelCollectionElements>(*this)),
+      m_collections(std::make_unique<CSkinModelCollectionElements>(*this, *m_actions)),
       m_worker(std::make_unique<CSkinModelWorkerElement>(*this))
 {
     if (IAppScriptEngineFactory* engines = GetDefaultScriptEngineFactory(); engines != nullptr && ownerModel == nullptr)
@@ -73,7 +73,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
 CSkinModelFactory::~CSkinModelFactory()
 {
     Reset();
-    m_queues->ClearPostBuildCommands();
+    GetQueues().ClearPostBuildCommands();
 }
 
 IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
@@ -343,7 +343,7 @@ bool CSkinModelFactory::BuildModel()
         result &= m_ownerModel->ExposeObjectsByReference("", model.GetExposedObjects(), nullptr, nullptr);
 
     Log(Core::IMessageLog::Information, "Pre-Linking objects (managing dynamic collections)...");
-    result &= m_queues->RunPreLinkCommands();
+    result &= GetQueues().RunPreLinkCommands();
 
     if (m_ownerModel == nullptr || m_templateItem)
         result &= PreCompile();
@@ -351,13 +351,13 @@ bool CSkinModelFactory::BuildModel()
         result &= m_scripts->StoreObjectsInformation();
 
     Log(Core::IMessageLog::Information, "Setting up collections count...");
-    m_queues->RunCollectionCountCommands(!m_templateItem && result);
+    GetQueues().RunCollectionCountCommands(!m_templateItem && result);
 
     Log(Core::IMessageLog::Information, "Linking objects...");
-    result &= m_queues->RunLinkCommands();
+    result &= GetQueues().RunLinkCommands();
 
     Log(Core::IMessageLog::Information, "Executing Post Build Commands");
-    result &= m_queues->RunPostBuildCommands();
+    result &= GetQueues().RunPostBuildCommands();
 
     Log(Core::IMessageLog::Information, "Cleaning...");
     Reset();
@@ -374,32 +374,7 @@ void CSkinModelFactory::Reset()
     m_persistence->Clear();
     m_prePassDone = false;
     m_scripts->Reset();
-    m_queues->Clear();
-}
-
-void CSkinModelFactory::AddLinkCommand(ReturnCommand* command)
-{
-    m_queues->AddLinkCommand(command);
-}
-
-int GetPreprocessorImportFlags(const Containers::IConstNamedAttributes& attributes)
-{
-    int flags = 1;
-    if (!attributes.IsFalse("import_variables"))
-        flags |= 2;
-    if (attributes.IsTrue("import_defines"))
-        flags |= 8;
-    if (attributes.IsTrue("import_templates"))
-        flags |= 4;
-    return flags;
-}
-
-bool IsQuotedText(const char* text)
-{
-    if (text == nullptr)
-        return false;
-    const std::size_t length = std::char_traits<char>::length(text);
-    return length >= 2 && text[0] == '\'' && text[length - 1] == '\'';
+    GetQueues().Clear();
 }
 
 } // namespace Tessik::AppEngine

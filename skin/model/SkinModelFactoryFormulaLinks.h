@@ -3,7 +3,8 @@
 #pragma once
 
 #include "math/ParametrizedFunction.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelBuildContext.h"
+#include "skin/model/SkinModelLookups.h"
 
 #include <memory>
 #include <string>
@@ -39,9 +40,9 @@ private:
 };
 
 template <class Source, class F>
-void QueueLink(CSkinModelFactory& factory, const char* id, F connect)
+void QueueLink(CSkinModelBuildContext& context, const char* id, F connect)
 {
-    factory.AddLinkCommand(new TLinkCommand<Source, F>(factory.GetLookupDictionary(), id, std::move(connect)));
+    context.AddLinkCommand(new TLinkCommand<Source, F>(context.GetLookupDictionary(), id, std::move(connect)));
 }
 
 // The names of one variable kind, in the formula's order.
@@ -58,21 +59,22 @@ inline std::vector<std::string> TakeNames(Containers::IConstValueIterator<const 
 
 // The source of each variable is the object of the same name; parameters first, then curves, then surfaces.
 template <class Object, class TFunction>
-void QueueFormulaLinks(CSkinModelFactory& factory, Object* object, Math::TIParametrizedFunction<TFunction>& formula)
+void QueueFormulaLinks(CSkinModelBuildContext& context, Object* object,
+                       Math::TIParametrizedFunction<TFunction>& formula)
 {
     for (const std::string& name : TakeNames(formula.GetConstantParameterNames()))
         QueueLink<DataModel::Objects::TIConstCaptureParam>(
-            factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureParam& source) {
+            context, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureParam& source) {
                 object->BindParamVariable(name.c_str(), &source);
             });
     for (const std::string& name : TakeNames(formula.GetFunctionParameterNames()))
         QueueLink<DataModel::Objects::TIConstCaptureCurve>(
-            factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureCurve& source) {
+            context, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureCurve& source) {
                 object->BindCurveVariable(name.c_str(), &source);
             });
     for (const std::string& name : TakeNames(formula.GetBinaryFunctionParameterNames()))
         QueueLink<DataModel::Objects::TIConstCaptureSurface>(
-            factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureSurface& source) {
+            context, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureSurface& source) {
                 object->BindSurfaceVariable(name.c_str(), &source);
             });
 }

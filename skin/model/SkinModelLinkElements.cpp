@@ -14,8 +14,8 @@
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
 #include "skin/model/FunctionsMux.h"
-#include "skin/model/SkinModelFactory.h"
-#include "skin/model/SkinModelFactoryFlag.h"
+#include "skin/model/SkinModelAttributeReader.h"
+#include "skin/model/SkinModelLookups.h"
 
 namespace Tessik::AppEngine {
 
@@ -25,11 +25,11 @@ template <class Link, class Source, class Target>
 void CSkinModelLinkElements::AdoptLink(Link* link, void (Link::*setSource)(Source*), const Core::CCharString& from,
                                        void (Link::*setTarget)(Target*), const Core::CCharString& to)
 {
-    m_factory.GetModel()->AddPausable(link, 1);
-    m_factory.AddLinkCommand(
-        new TConnectCommand<Link, Source>(m_factory.GetLookupDictionary(), link, setSource, from.GetCString()));
-    m_factory.AddLinkCommand(
-        new TConnectCommand<Link, Target>(m_factory.GetLookupDictionary(), link, setTarget, to.GetCString()));
+    m_context.GetModel()->AddPausable(link, 1);
+    m_context.AddLinkCommand(
+        new TConnectCommand<Link, Source>(m_context.GetLookupDictionary(), link, setSource, from.GetCString()));
+    m_context.AddLinkCommand(
+        new TConnectCommand<Link, Target>(m_context.GetLookupDictionary(), link, setTarget, to.GetCString()));
 }
 
 template <class Link>
@@ -51,7 +51,7 @@ bool CSkinModelLinkElements::ParseLinkResponse(Link& link, const Attributes& att
     CFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
     const Math::IFunction* function = builder.Build(formula);
     if (function == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "Cannot create curve for link, invalid formula.");
+        m_context.Log(Core::IMessageLog::Error, "Cannot create curve for link, invalid formula.");
         return false;
     }
     link.SetFunction(function, true);
@@ -61,13 +61,13 @@ bool CSkinModelLinkElements::ParseLinkResponse(Link& link, const Attributes& att
 template <class Link>
 bool CSkinModelLinkElements::FinishParamLink(Link& link, const Attributes& attributes, bool result)
 {
-    result &= m_factory.ParseReverseAttribute(link, attributes);
-    result &= m_factory.ParseEnabledAttribute(link, attributes);
+    result &= m_context.ParseReverseAttribute(link, attributes);
+    result &= m_context.ParseEnabledAttribute(link, attributes);
     link.SetNormalized(attributes.IsTrue("normalized"));
-    const Core::CCharString id = result ? m_factory.UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
+    const Core::CCharString id = result ? m_context.UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
     if (id.IsEmpty())
         return result;
-    return m_factory.PublishFlag(id, attributes, "mode", "normal;diff", link, &Link::IsRelative, &Link::SetRelative);
+    return m_context.PublishFlag(id, attributes, "mode", "normal;diff", link, &Link::IsRelative, &Link::SetRelative);
 }
 
 template <class Link, class... A>
@@ -76,7 +76,7 @@ Link* CSkinModelLinkElements::StartTwoEndedLink(const Attributes& attributes, A.
     using Base = DataModel::TBaseCaptureObjectLink<typename Link::Source, typename Link::Target>;
     Core::CCharString from;
     Core::CCharString to;
-    if (!m_factory.ReadLinkEnds(attributes, from, to))
+    if (!m_context.ReadLinkEnds(attributes, from, to))
         return nullptr;
     auto* link = new Link(arguments...);
     AdoptLink<Base, typename Link::Source, typename Link::Target>(link, &Base::SetSource, from, &Base::SetTarget, to);
@@ -97,7 +97,7 @@ bool CSkinModelLinkElements::StartParamConnection(const Attributes& attributes)
 {
     Core::CCharString first;
     Core::CCharString second;
-    if (!m_factory.ReadConnectionIds(attributes, first, second))
+    if (!m_context.ReadConnectionIds(attributes, first, second))
         return false;
     auto* connection = new CCaptureParamConnection();
     AdoptLink<CCaptureParamConnection, TICaptureParam, TICaptureParam>(
@@ -113,8 +113,8 @@ bool CSkinModelLinkElements::StartParamToStringLink(const Attributes& attributes
     auto* link = StartTwoEndedLink<CCaptureParamToStringLink>(attributes);
     if (link == nullptr)
         return false;
-    bool result = m_factory.ParseEnabledAttribute(*link, attributes);
-    result &= m_factory.ParseParamDataToText(link->GetText(), attributes);
+    bool result = m_context.ParseEnabledAttribute(*link, attributes);
+    result &= m_context.ParseParamDataToText(link->GetText(), attributes);
     return result;
 }
 
@@ -122,7 +122,7 @@ template <class Link>
 bool CSkinModelLinkElements::StartCopyLink(const Attributes& attributes)
 {
     auto* link = StartTwoEndedLink<Link>(attributes, nullptr, nullptr);
-    return link != nullptr && m_factory.ParseEnabledAttribute(*link, attributes);
+    return link != nullptr && m_context.ParseEnabledAttribute(*link, attributes);
 }
 
 bool CSkinModelLinkElements::StartCurveLink(const Attributes& attributes)
@@ -147,14 +147,14 @@ bool CSkinModelLinkElements::StartPropertyLink(const Attributes& attributes)
 
 bool CSkinModelLinkElements::StartParamAnimatedLink(const Attributes& attributes)
 {
-    auto* link = StartTwoEndedLink<CCaptureParamTimeLink>(attributes, m_factory.GetModel()->GetTimerProvider());
+    auto* link = StartTwoEndedLink<CCaptureParamTimeLink>(attributes, m_context.GetModel()->GetTimerProvider());
     if (link == nullptr)
         return false;
-    bool result = m_factory.ParseRefreshTimeAttribute(*link, attributes);
+    bool result = m_context.ParseRefreshTimeAttribute(*link, attributes);
     const int duration = attributes.GetIntValue("duration_ms", -1);
     if (duration != -1)
         link->SetDuration(duration);
-    result &= m_factory.ParseEnabledAttribute(*link, attributes);
+    result &= m_context.ParseEnabledAttribute(*link, attributes);
     return result;
 }
 
@@ -167,17 +167,17 @@ bool CSkinModelLinkElements::ConnectMultipleLinkEnds(const Attributes& attribute
     ParseLinkFlags(link, attributes);
     Core::CCharString from;
     Core::CCharString to;
-    if (!m_factory.ReadLinkEnds(attributes, from, to))
+    if (!m_context.ReadLinkEnds(attributes, from, to))
         return false;
     ForEachListItem(from.GetCString(), [&](const char* id) {
-        m_factory.AddLinkCommand(
-            new TConnectCommand<Link, S>(m_factory.GetLookupDictionary(), &link, &Link::AddSource, id));
+        m_context.AddLinkCommand(
+            new TConnectCommand<Link, S>(m_context.GetLookupDictionary(), &link, &Link::AddSource, id));
     });
     ForEachListItem(to.GetCString(), [&](const char* id) {
-        m_factory.AddLinkCommand(
-            new TConnectCommand<Link, T>(m_factory.GetLookupDictionary(), &link, &Link::AddTarget, id));
+        m_context.AddLinkCommand(
+            new TConnectCommand<Link, T>(m_context.GetLookupDictionary(), &link, &Link::AddTarget, id));
     });
-    return m_factory.ParseEnabledAttribute(enable, attributes);
+    return m_context.ParseEnabledAttribute(enable, attributes);
 }
 
 bool CSkinModelLinkElements::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
@@ -198,12 +198,12 @@ bool CSkinModelLinkElements::ConnectMultipleLink(const Attributes& attributes, C
 bool CSkinModelLinkElements::StartParamMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureParamLink();
-    m_factory.GetModel()->AddPausable(link, 1);
+    m_context.GetModel()->AddPausable(link, 1);
     bool result = ConnectMultipleLink(attributes, *link);
     result &= ParseLinkResponse(*link, attributes);
     link->SetMuxFunction(ParseParamMuxFunction(attributes));
     link->SetNormalized(attributes.IsTrue("normalized"));
-    result &= m_factory.ParseReverseAttribute(*link, attributes);
+    result &= m_context.ParseReverseAttribute(*link, attributes);
     if (attributes.GetValue("trigger_min") != nullptr) {
         link->UseTriggerMin(true);
         link->SetTriggerMin(attributes.GetFloatValue("trigger_min", 0));
@@ -218,7 +218,7 @@ bool CSkinModelLinkElements::StartParamMultiLink(const Attributes& attributes)
 bool CSkinModelLinkElements::StartCurveMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureCurveLink();
-    m_factory.GetModel()->AddPausable(link, 1);
+    m_context.GetModel()->AddPausable(link, 1);
     const bool result = ConnectMultipleLink(attributes, *link);
     if (CFunctionsOperation* operation = ParseCurveMuxFunction(attributes))
         link->SetOperation(CFunctionsOperationPrototype(operation));
@@ -228,7 +228,7 @@ bool CSkinModelLinkElements::StartCurveMultiLink(const Attributes& attributes)
 bool CSkinModelLinkElements::StartStringMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureStringLink();
-    m_factory.GetModel()->AddPausable(link, 1);
+    m_context.GetModel()->AddPausable(link, 1);
     const bool result = ConnectMultipleLink(attributes, *link);
     link->SetSeparator(attributes.GetValue("separator"));
     return result;

@@ -7,7 +7,7 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
 
 } // namespace Tessik::AppEngine
 
@@ -32,7 +32,8 @@ class CSkinModelLinkElements
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelLinkElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context outlives the family.
+    explicit CSkinModelLinkElements(CSkinModelAttributeReader& context) : m_context(context) {}
     CSkinModelLinkElements(const CSkinModelLinkElements&) = delete;
     CSkinModelLinkElements& operator=(const CSkinModelLinkElements&) = delete;
 
@@ -79,7 +80,7 @@ private:
     template <class Link>
     bool FinishParamLink(Link& link, const Attributes& attributes, bool result);
 
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
 };
 
 } // namespace Tessik::AppEngine

@@ -6,7 +6,7 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
 
 } // namespace Tessik::AppEngine
 
@@ -21,7 +21,8 @@ class CSkinModelObjectElements
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelObjectElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context outlives the family.
+    explicit CSkinModelObjectElements(CSkinModelAttributeReader& context) : m_context(context) {}
     CSkinModelObjectElements(const CSkinModelObjectElements&) = delete;
     CSkinModelObjectElements& operator=(const CSkinModelObjectElements&) = delete;
 
@@ -45,7 +46,7 @@ public:
     void CreateGUICaptureObjects(Core::ICapture& capture);
 
 private:
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
 };
 
 } // namespace Tessik::AppEngine

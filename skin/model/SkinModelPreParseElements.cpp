@@ -4,7 +4,8 @@
 
 #include "math/FormulaBuilder.h"
 #include "skin/model/SkinModelActionElements.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelAttributeReader.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinParser.h"
 
 #include <memory>
@@ -43,14 +44,14 @@ std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildConstantForm
 
 void CSkinModelPreParseElements::AddRequiredNames(const Attributes& attributes)
 {
-    m_factory.AddScriptNamesFromList(attributes.GetValue("requires"));
+    m_context.AddScriptNamesFromList(attributes.GetValue("requires"));
 }
 
 bool CSkinModelPreParseElements::PreStartLink(const Attributes& attributes)
 {
     Core::CCharString from;
     Core::CCharString to;
-    UsePair(m_factory.ReadLinkEnds(attributes, from, to), from, to);
+    UsePair(m_context.ReadLinkEnds(attributes, from, to), from, to);
     return true;
 }
 
@@ -58,17 +59,17 @@ void CSkinModelPreParseElements::UsePair(bool complete, const Core::CCharString&
 {
     if (!complete)
         return;
-    m_factory.GetUsedNames().ExposeObjects(first.GetCString());
-    m_factory.GetUsedNames().ExposeObjects(second.GetCString());
+    m_context.GetUsedNames().ExposeObjects(first.GetCString());
+    m_context.GetUsedNames().ExposeObjects(second.GetCString());
 }
 
 bool CSkinModelPreParseElements::PreStartMultiLink(const Attributes& attributes)
 {
     Core::CCharString from;
     Core::CCharString to;
-    if (m_factory.ReadLinkEnds(attributes, from, to)) {
-        m_factory.AddNamesFromList(from.GetCString());
-        m_factory.AddNamesFromList(to.GetCString());
+    if (m_context.ReadLinkEnds(attributes, from, to)) {
+        m_context.AddNamesFromList(from.GetCString());
+        m_context.AddNamesFromList(to.GetCString());
     }
     return true;
 }
@@ -77,7 +78,7 @@ bool CSkinModelPreParseElements::PreStartConnection(const Attributes& attributes
 {
     Core::CCharString first;
     Core::CCharString second;
-    UsePair(m_factory.ReadConnectionIds(attributes, first, second), first, second);
+    UsePair(m_context.ReadConnectionIds(attributes, first, second), first, second);
     return true;
 }
 
@@ -88,9 +89,9 @@ bool CSkinModelPreParseElements::PreStartObject(const Attributes& attributes)
         return true;
     const bool exposed = attributes.IsTrue("exposed");
     if (exposed || attributes.IsTrue("persistent"))
-        m_factory.GetUsedNames().ExposeObjects(id);
+        m_context.GetUsedNames().ExposeObjects(id);
     if (exposed)
-        m_factory.GetScriptNames().ExposeObjects(id);
+        m_context.GetScriptNames().ExposeObjects(id);
     return true;
 }
 
@@ -106,9 +107,9 @@ bool CSkinModelPreParseElements::PreParseFormula(const Attributes& attributes, F
     if (!result) {
         std::string text(id);
         text += ": cannot create object (invalid formula)";
-        m_factory.Log(Core::IMessageLog::Error, text.c_str());
+        m_context.Log(Core::IMessageLog::Error, text.c_str());
     } else
-        AddReferences(*function, m_factory.GetUsedNames());
+        AddReferences(*function, m_context.GetUsedNames());
     PreStartObject(attributes);
     return result;
 }
@@ -136,28 +137,28 @@ bool CSkinModelPreParseElements::PreStartFormulaSurface(const Attributes& attrib
 
 bool CSkinModelPreParseElements::PreStartParamReference(const Attributes& attributes)
 {
-    m_factory.AddUsedAttribute(attributes, "param_id");
+    m_context.AddUsedAttribute(attributes, "param_id");
     return PreStartObject(attributes);
 }
 
 bool CSkinModelPreParseElements::PreStartCurveReference(const Attributes& attributes)
 {
-    m_factory.AddUsedAttribute(attributes, "curve_id");
+    m_context.AddUsedAttribute(attributes, "curve_id");
     return PreStartObject(attributes);
 }
 
 bool CSkinModelPreParseElements::PreStartCurveValueParam(const Attributes& attributes)
 {
-    m_factory.AddUsedAttribute(attributes, "curve_id");
-    m_factory.AddUsedAttribute(attributes, "x_param_id");
+    m_context.AddUsedAttribute(attributes, "curve_id");
+    m_context.AddUsedAttribute(attributes, "x_param_id");
     return PreStartObject(attributes);
 }
 
 bool CSkinModelPreParseElements::PreStartSurfaceValueParam(const Attributes& attributes)
 {
-    m_factory.AddUsedAttribute(attributes, "surface_id");
-    m_factory.AddUsedAttribute(attributes, "x_param_id");
-    m_factory.AddUsedAttribute(attributes, "y_param_id");
+    m_context.AddUsedAttribute(attributes, "surface_id");
+    m_context.AddUsedAttribute(attributes, "x_param_id");
+    m_context.AddUsedAttribute(attributes, "y_param_id");
     return PreStartObject(attributes);
 }
 
@@ -167,7 +168,7 @@ bool CSkinModelPreParseElements::PreStartFunctionInvokeAction(const Attributes& 
         return true;
     const char* url = attributes.GetValue("arg_url");
     if (!IsQuotedText(url))
-        m_factory.GetUsedNames().ExposeObjects(url != nullptr ? url : "");
+        m_context.GetUsedNames().ExposeObjects(url != nullptr ? url : "");
     return true;
 }
 
@@ -177,10 +178,10 @@ bool CSkinModelPreParseElements::PreStartAction(const Attributes& attributes)
     bool result = true;
     if (attributes.IsValueEqual("type", "Script"))
         AddRequiredNames(attributes);
-    else if (CCustomActionType* entry = m_factory.GetActions().FindActionType(type))
+    else if (CCustomActionType* entry = m_actions.FindActionType(type))
         result = entry->PreParse(attributes);
     else {
-        LogUnknownActionType(m_factory.GetMessageLog(), type);
+        LogUnknownActionType(m_context.GetMessageLog(), type);
         return false;
     }
     // An exposed or persistent action is created even when nothing refers to it, scripts included.
@@ -190,17 +191,17 @@ bool CSkinModelPreParseElements::PreStartAction(const Attributes& attributes)
 
 bool CSkinModelPreParseElements::PreStartActionTrigger(const Attributes& attributes)
 {
-    m_factory.AddUsedAttribute(attributes, "action_id");
-    m_factory.AddNamesFromList(attributes.GetValue("event_id"));
-    m_factory.AddNamesFromList(attributes.GetValue("event_ids"));
+    m_context.AddUsedAttribute(attributes, "action_id");
+    m_context.AddNamesFromList(attributes.GetValue("event_id"));
+    m_context.AddNamesFromList(attributes.GetValue("event_ids"));
     bool result = true;
     if (const char* condition = attributes.GetValue("condition_formula")) {
         const auto formula = BuildConstantFormula(condition);
         if (formula == nullptr) {
-            m_factory.Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
+            m_context.Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
             result = false;
         } else
-            AddReferences(*formula, m_factory.GetUsedNames());
+            AddReferences(*formula, m_context.GetUsedNames());
     }
     AddRequiredNames(attributes);
     return result;
@@ -208,27 +209,27 @@ bool CSkinModelPreParseElements::PreStartActionTrigger(const Attributes& attribu
 
 bool CSkinModelPreParseElements::PreStartObjectLists(const Attributes& attributes)
 {
-    m_factory.AddNamesFromList(attributes.GetValue("object_ids"));
-    m_factory.AddNamesFromList(attributes.GetValue("param_ids"));
+    m_context.AddNamesFromList(attributes.GetValue("object_ids"));
+    m_context.AddNamesFromList(attributes.GetValue("param_ids"));
     return true;
 }
 
 bool CSkinModelPreParseElements::PreStartStringLists(const Attributes& attributes)
 {
-    m_factory.AddNamesFromList(attributes.GetValue("string_ids"));
-    m_factory.AddNamesFromList(attributes.GetValue("param_ids"));
+    m_context.AddNamesFromList(attributes.GetValue("string_ids"));
+    m_context.AddNamesFromList(attributes.GetValue("param_ids"));
     return true;
 }
 
 bool CSkinModelPreParseElements::PreStartExposedObjects(const Attributes& attributes)
 {
-    m_factory.AddScriptNamesFromList(attributes.GetValue("object_ids"));
+    m_context.AddScriptNamesFromList(attributes.GetValue("object_ids"));
     return true;
 }
 
 bool CSkinModelPreParseElements::PreStartGroup(const Attributes& attributes)
 {
-    m_factory.AddNamesFromList(attributes.GetValue("object_ids"));
+    m_context.AddNamesFromList(attributes.GetValue("object_ids"));
     return PreStartObject(attributes);
 }
 
@@ -245,7 +246,7 @@ namespace {
 class CPreProAppModel : public virtual IAppModelConnect
 {
 public:
-    explicit CPreProAppModel(CSkinModelFactory& owner) : m_owner(owner) {}
+    explicit CPreProAppModel(CSkinModelAttributeReader& owner) : m_owner(owner) {}
 
     Runtime::IDynamicObject* GetObject(const char* identifier) override
     {
@@ -257,7 +258,7 @@ public:
     System::ITimerProvider* GetTimerProvider() override { return m_owner.GetModel()->GetTimerProvider(); }
 
 private:
-    CSkinModelFactory& m_owner;
+    CSkinModelAttributeReader& m_owner;
 };
 
 } // namespace
@@ -265,7 +266,7 @@ private:
 bool CCustomActionType::PreParse(const Containers::IConstNamedAttributes& attributes)
 {
     ICustomActionFactory* factory = GetFactory();
-    CSkinModelFactory* owner = GetOwner();
+    CSkinModelAttributeReader* owner = GetOwner();
     if (owner == nullptr || factory == nullptr)
         return false;
     const std::unique_ptr<ICustomAction> action(factory->CreateAction(attributes));

@@ -7,14 +7,19 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
+class CSkinModelActionElements;
 
 class CSkinModelPreParseElements
 {
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelPreParseElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context and the action types outlive the family.
+    CSkinModelPreParseElements(CSkinModelAttributeReader& context, CSkinModelActionElements& actions)
+        : m_context(context), m_actions(actions)
+    {
+    }
     CSkinModelPreParseElements(const CSkinModelPreParseElements&) = delete;
     CSkinModelPreParseElements& operator=(const CSkinModelPreParseElements&) = delete;
 
@@ -46,7 +51,8 @@ private:
     void AddRequiredNames(const Attributes& attributes);
     void UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second);
 
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
+    CSkinModelActionElements& m_actions;
 };
 
 } // namespace Tessik::AppEngine

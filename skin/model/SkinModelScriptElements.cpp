@@ -4,7 +4,8 @@
 
 #include "core/CStringUtils.h"
 #include "skin/model/FileLoader.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelAttributeReader.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinParser.h"
 
 #include <memory>
@@ -19,16 +20,16 @@ bool CSkinModelScriptElements::StartPersistentObjects(const Attributes& attribut
 {
     // An empty "param_ids" still wins over "object_ids".
     const char* list = attributes.GetValue("param_ids");
-    m_factory.AddNamesFromList(list != nullptr ? list : attributes.GetValue("object_ids"),
-                               &m_factory.GetPersistenceSelection());
+    m_context.AddNamesFromList(list != nullptr ? list : attributes.GetValue("object_ids"),
+                               &m_context.GetPersistenceSelection());
     return true;
 }
 
 bool CSkinModelScriptElements::StartExposedObjects(const Attributes& attributes)
 {
     // The pre-parse has added the list already.
-    if (!m_factory.IsPrePassDone())
-        m_factory.AddNamesFromList(attributes.GetValue("object_ids"), &m_factory.GetScriptNames());
+    if (!m_context.IsPrePassDone())
+        m_context.AddNamesFromList(attributes.GetValue("object_ids"), &m_context.GetScriptNames());
     return true;
 }
 
@@ -43,54 +44,54 @@ bool CSkinModelScriptElements::StartScript(const Attributes& attributes)
     const char* src = attributes.GetValue("src");
     const char* script = attributes.GetValue("script");
     if (src == nullptr && script == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "SCRIPT: missing mandatory src attribute.");
+        m_context.Log(Core::IMessageLog::Error, "SCRIPT: missing mandatory src attribute.");
         return false;
     }
-    IAppScriptEngine* engine = m_factory.GetOrCreateScriptEngine();
+    IAppScriptEngine* engine = m_context.GetOrCreateScriptEngine();
     if (engine == nullptr) {
-        m_factory.Log(Core::IMessageLog::Warning, "SCRIPT: current engine does not supports scripts.");
+        m_context.Log(Core::IMessageLog::Warning, "SCRIPT: current engine does not supports scripts.");
         return false;
     }
-    if (m_factory.GetOwnerModel() != nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "cannot use SCRIPT tag inside of a collection - tag is ignored.");
+    if (m_context.GetOwnerModel() != nullptr) {
+        m_context.Log(Core::IMessageLog::Error, "cannot use SCRIPT tag inside of a collection - tag is ignored.");
         return false;
     }
-    if (!m_factory.IsPrePassDone())
-        m_factory.AddNamesFromList(attributes.GetValue("requires"), &m_factory.GetScriptNames());
+    if (!m_context.IsPrePassDone())
+        m_context.AddNamesFromList(attributes.GetValue("requires"), &m_context.GetScriptNames());
 
     if (!Core::StrIsEmpty(script)) {
         // Errors are reported at the document's own lines.
-        const std::string section = NextScriptSectionName(m_factory.GetParser()->GetCurrentFile());
-        return engine->LoadScriptText(section.c_str(), script, m_factory.GetMessageLog(),
-                                      m_factory.GetParser()->GetCurrentLine() - 1);
+        const std::string section = NextScriptSectionName(m_context.GetParser()->GetCurrentFile());
+        return engine->LoadScriptText(section.c_str(), script, m_context.GetMessageLog(),
+                                      m_context.GetParser()->GetCurrentLine() - 1);
     }
 
-    const Core::CCharString path(m_factory.GetParser()->GetFilePathAttribute(attributes, "src"), true);
+    const Core::CCharString path(m_context.GetParser()->GetFilePathAttribute(attributes, "src"), true);
     if (path.IsEmpty())
         return true;
     if (!attributes.IsTrue("preprocess"))
-        return engine->LoadScriptFile(path.GetCString(), m_factory.GetMessageLog());
+        return engine->LoadScriptFile(path.GetCString(), m_context.GetMessageLog());
 
     char* loaded = nullptr;
-    if (!LoadTextFile(path.GetCString(), loaded, m_factory.GetMessageLog()))
+    if (!LoadTextFile(path.GetCString(), loaded, m_context.GetMessageLog()))
         return true;
     const std::unique_ptr<char[]> text(loaded);
     // "_FILE_" and "_DIR_" name the script file while its text is preprocessed.
-    const char* current = m_factory.GetParser()->GetCurrentFile();
+    const char* current = m_context.GetParser()->GetCurrentFile();
     const std::string previous = current != nullptr ? current : "";
-    m_factory.GetParser()->SetCurrentFile(path.GetCString());
-    const std::unique_ptr<char[]> processed(m_factory.GetParser()->PreprocessText(text != nullptr ? text.get() : ""));
-    m_factory.GetParser()->SetCurrentFile(previous.c_str());
+    m_context.GetParser()->SetCurrentFile(path.GetCString());
+    const std::unique_ptr<char[]> processed(m_context.GetParser()->PreprocessText(text != nullptr ? text.get() : ""));
+    m_context.GetParser()->SetCurrentFile(previous.c_str());
     const std::string section = NextScriptSectionName(path.GetCString());
     return engine->LoadScriptText(section.c_str(), processed != nullptr ? processed.get() : "",
-                                  m_factory.GetMessageLog(), 0);
+                                  m_context.GetMessageLog(), 0);
 }
 
 bool CSkinModelScriptElements::StartScriptObjectClass(const Attributes& attributes)
 {
-    IAppScriptEngine* engine = m_factory.GetOrCreateScriptEngine();
+    IAppScriptEngine* engine = m_context.GetOrCreateScriptEngine();
     if (engine == nullptr) {
-        m_factory.Log(Core::IMessageLog::Warning, "SCRIPT_OBJECT_CLASS: current engine does not support scripts.");
+        m_context.Log(Core::IMessageLog::Warning, "SCRIPT_OBJECT_CLASS: current engine does not support scripts.");
         return false;
     }
     const char* id = attributes.GetValue("object_id");
@@ -100,12 +101,12 @@ bool CSkinModelScriptElements::StartScriptObjectClass(const Attributes& attribut
 
 bool CSkinModelScriptElements::PreCompileScriptModel()
 {
-    IAppScriptEngine* engine = m_factory.GetScriptModel().GetScriptEngine();
-    if (engine == nullptr || m_factory.GetOwnerModel() != nullptr)
+    IAppScriptEngine* engine = m_context.GetScriptModel().GetScriptEngine();
+    if (engine == nullptr || m_context.GetOwnerModel() != nullptr)
         return true;
-    m_factory.Log(Core::IMessageLog::Information, "Pre-Compiling Script Model...");
-    ISkinModel& model = *m_factory.GetModel();
-    const ISkinModelExposure& scriptNames = m_factory.GetScriptNames();
+    m_context.Log(Core::IMessageLog::Information, "Pre-Compiling Script Model...");
+    ISkinModel& model = *m_context.GetModel();
+    const ISkinModelExposure& scriptNames = m_context.GetScriptNames();
     CAppObjectsDictionary scriptModel(nullptr);
     ForEachEntry(model.GetExposedObjects(), [&](const char* id, IDynamicObject& object) {
         if (scriptNames.IsExposed(id))
@@ -113,16 +114,16 @@ bool CSkinModelScriptElements::PreCompileScriptModel()
     });
     ForEachEntry(model.GetSecondaryObjects(),
                  [&](const char* id, IDynamicObject& object) { scriptModel.AddObject(id, &object, false); });
-    return engine->PreCompileScriptModel(scriptModel, m_factory.GetMessageLog());
+    return engine->PreCompileScriptModel(scriptModel, m_context.GetMessageLog());
 }
 
 bool CSkinModelScriptElements::StoreObjectsInformation()
 {
-    m_factory.Log(Core::IMessageLog::Information, "Storing objects information...");
-    ISkinModel& model = *m_factory.GetModel();
-    ISkinModel& target = m_factory.GetScriptModel();
-    CSkinModelExposure& persistence = m_factory.GetPersistenceSelection();
-    const ISkinModelExposure& scriptNames = m_factory.GetScriptNames();
+    m_context.Log(Core::IMessageLog::Information, "Storing objects information...");
+    ISkinModel& model = *m_context.GetModel();
+    ISkinModel& target = m_context.GetScriptModel();
+    CSkinModelExposure& persistence = m_context.GetPersistenceSelection();
+    const ISkinModelExposure& scriptNames = m_context.GetScriptNames();
     ForEachEntry(model.GetExposedObjects(), [&](const char* id, IDynamicObject& object) {
         if (persistence.IsExposed(id))
             target.RegisterPersistentObject(id, &object, true);
@@ -133,12 +134,12 @@ bool CSkinModelScriptElements::StoreObjectsInformation()
     if (engine == nullptr)
         return true;
     bool result = true;
-    if (m_factory.GetOwnerModel() == nullptr) {
-        m_factory.Log(Core::IMessageLog::Information, "Building Script Model...");
+    if (m_context.GetOwnerModel() == nullptr) {
+        m_context.Log(Core::IMessageLog::Information, "Building Script Model...");
         result &= engine->BuildScriptModel(model.GetSecondaryObjects(), nullptr);
     }
-    m_factory.Log(Core::IMessageLog::Information, "Compiling Scripts...");
-    result &= engine->CompileScripts(m_factory.GetMessageLog());
+    m_context.Log(Core::IMessageLog::Information, "Compiling Scripts...");
+    result &= engine->CompileScripts(m_context.GetMessageLog());
     return result;
 }
 

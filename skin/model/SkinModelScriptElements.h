@@ -8,14 +8,15 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
 
 class CSkinModelScriptElements
 {
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelScriptElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context outlives the family.
+    explicit CSkinModelScriptElements(CSkinModelAttributeReader& context) : m_context(context) {}
     CSkinModelScriptElements(const CSkinModelScriptElements&) = delete;
     CSkinModelScriptElements& operator=(const CSkinModelScriptElements&) = delete;
 
@@ -38,7 +39,7 @@ private:
 
     std::map<std::string, int> m_sectionCounts;
 
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
 };
 
 } // namespace Tessik::AppEngine

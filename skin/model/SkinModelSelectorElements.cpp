@@ -4,7 +4,8 @@
 
 #include "datamodel/CaptureObjectSelector.h"
 #include "datamodel/ValueWrappers.h"
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelAttributeReader.h"
+#include "skin/model/SkinModelLookups.h"
 
 #include <string>
 
@@ -21,55 +22,55 @@ bool CSkinModelSelectorElements::StartSelector(const Attributes& attributes, con
     const std::string prefix = std::string("Cannot create ") + kind + " selector, ";
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0') {
-        m_factory.Log(Core::IMessageLog::Error, (prefix + "id field is empty.").c_str());
+        m_context.Log(Core::IMessageLog::Error, (prefix + "id field is empty.").c_str());
         return false;
     }
     // Nobody asks for it: nothing to build, and no reason to fail the document.
-    if (!m_factory.IsUsed(id))
+    if (!m_context.IsUsed(id))
         return true;
 
     auto* selector = new Selector();
-    if (!(m_factory.GetModel()->*publish)(id, selector, &m_factory.GetUsedNames(), 1))
+    if (!(m_context.GetModel()->*publish)(id, selector, &m_context.GetUsedNames(), 1))
         return false;
-    m_factory.GetModel()->AddDisconnectable(selector, 0);
+    m_context.GetModel()->AddDisconnectable(selector, 0);
 
     const char* list = attributes.GetValue(listName);
     if (list == nullptr || *list == '\0') {
-        m_factory.Log(Core::IMessageLog::Error, (prefix + listName + " field is empty.").c_str());
+        m_context.Log(Core::IMessageLog::Error, (prefix + listName + " field is empty.").c_str());
         return false;
     }
     const bool required = !(weakLinkAllowed && attributes.IsTrue("weak_link"));
     int count = 0;
     ForEachListItem(list, [&](const char* target) {
-        m_factory.AddLinkCommand(new TConnectCommand<Selector, Target>(m_factory.GetLookupDictionary(), selector,
+        m_context.AddLinkCommand(new TConnectCommand<Selector, Target>(m_context.GetLookupDictionary(), selector,
                                                                        &Selector::AddTarget, target, required));
         ++count;
     });
 
     bool result = true;
     TSelectedIndexWrapper<Selector>* index = nullptr;
-    const Core::CCharString indexId = m_factory.UsedDerivedId(attributes, nullptr, "selected_index");
+    const Core::CCharString indexId = m_context.UsedDerivedId(attributes, nullptr, "selected_index");
     if (!indexId.IsEmpty()) {
         CParamInfo info;
-        result &= m_factory.DescribeDerivedParam(info, indexId, attributes, "selected_index", -1, count - 1, 0, 1);
+        result &= m_context.DescribeDerivedParam(info, indexId, attributes, "selected_index", -1, count - 1, 0, 1);
         index = new TSelectedIndexWrapper<Selector>(selector, &Selector::GetSelectedIndex, &Selector::SetSelectedIndex);
         index->GetWritableInfo().CopyFrom(info);
-        result &= m_factory.GetModel()->ExposeParam(indexId.GetCString(), static_cast<CParamForms::Object*>(index),
-                                                    &m_factory.GetUsedNames(), 1);
+        result &= m_context.GetModel()->ExposeParam(indexId.GetCString(), static_cast<CParamForms::Object*>(index),
+                                                    &m_context.GetUsedNames(), 1);
     }
 
     const Core::CCharString validId =
-        validity ? m_factory.UsedDerivedId(attributes, nullptr, "is_target_valid") : Core::CCharString();
+        validity ? m_context.UsedDerivedId(attributes, nullptr, "is_target_valid") : Core::CCharString();
     if (!validId.IsEmpty()) {
         CParamInfo info;
-        result &= m_factory.DescribeDerivedParam(info, validId, attributes, "is_target_valid", 0, 1, 0, 0);
+        result &= m_context.DescribeDerivedParam(info, validId, attributes, "is_target_valid", 0, 1, 0, 0);
         // It changes only when the index does, and is edited while the index is.
         auto* valid = new TTargetValidWrapper<Selector>(
             selector, &Selector::IsTargetValid, index != nullptr ? &index->GetValueChangedEvent() : nullptr,
             index != nullptr ? static_cast<const Core::IConstCapture*>(index) : nullptr);
         valid->GetWritableInfo().CopyFrom(info);
-        result &= m_factory.GetModel()->ExposeConstParam(
-            validId.GetCString(), static_cast<CParamForms::ConstObject*>(valid), &m_factory.GetUsedNames(), 1);
+        result &= m_context.GetModel()->ExposeConstParam(
+            validId.GetCString(), static_cast<CParamForms::ConstObject*>(valid), &m_context.GetUsedNames(), 1);
     }
     return result;
 }

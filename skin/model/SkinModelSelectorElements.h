@@ -6,14 +6,15 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
 
 class CSkinModelSelectorElements
 {
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelSelectorElements(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context outlives the family.
+    explicit CSkinModelSelectorElements(CSkinModelAttributeReader& context) : m_context(context) {}
     CSkinModelSelectorElements(const CSkinModelSelectorElements&) = delete;
     CSkinModelSelectorElements& operator=(const CSkinModelSelectorElements&) = delete;
 
@@ -33,7 +34,7 @@ private:
                        bool validity,
                        bool (ISkinModel::*publish)(const char*, Exposed*, const ISkinModelExposure*, int));
 
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
 };
 
 } // namespace Tessik::AppEngine

@@ -41,28 +41,28 @@ public:
 
 bool CSkinModelWorkerElement::StartWorkerModel(const Attributes& attributes)
 {
-    const std::unique_ptr<char[]> path(m_factory.GetParser()->GetFilePathAttribute(attributes, "src"));
+    const std::unique_ptr<char[]> path(m_context.GetParser()->GetFilePathAttribute(attributes, "src"));
     if (path == nullptr) {
-        m_factory.Log(Core::IMessageLog::Error, "cannot create worker model, src field is empty");
+        m_context.Log(Core::IMessageLog::Error, "cannot create worker model, src field is empty");
         return false;
     }
 
     auto worker = std::make_unique<CWorkerSkinModel>();
     worker->GetMessageLoop().Start(-1.0f);
     CSilentLog silent;
-    CSkinParser parser(m_factory.GetMessageLog() != nullptr ? *m_factory.GetMessageLog() : silent);
-    CSkinModelFactory factory(m_factory.GetMessageLog(), &parser, &worker->GetModel(), nullptr);
+    CSkinParser parser(m_context.GetMessageLog() != nullptr ? *m_context.GetMessageLog() : silent);
+    CSkinModelFactory factory(m_context.GetMessageLog(), &parser, &worker->GetModel(), nullptr);
     // The worker is switched on later, on its own thread.
     factory.SetEnableAfterBuild(false);
     CSkinModel& model = worker->GetSkinModel();
-    Core::IMessageLog* previousLog = model.SetMessageLog(m_factory.GetMessageLog());
+    Core::IMessageLog* previousLog = model.SetMessageLog(m_context.GetMessageLog());
 
     bool ok = factory.PreParseModel(path.get());
     if (ok)
         ForEachListItem(attributes.GetValue("imported_models"), [&](const char* id) {
             if (!ok)
                 return;
-            ISkinModel* imported = GetSkinModel(m_factory.GetModel()->GetExposedObjects(), id, true);
+            ISkinModel* imported = GetSkinModel(m_context.GetModel()->GetExposedObjects(), id, true);
             ok = imported != nullptr && model.ExposeThreadedModel(*imported, &model.GetUsedIdentifiers());
         });
     if (ok)
@@ -75,9 +75,9 @@ bool CSkinModelWorkerElement::StartWorkerModel(const Attributes& attributes)
         // The host destroys what it owns newest first: its proxies of the worker's objects, taken after the
         // worker, leave them while the worker's thread still runs.
         handed = worker.release();
-        m_factory.GetModel()->AddDisconnectable(handed, 1);
-        m_factory.GetModel()->ExposeThreadedModel(model, &m_factory.GetUsedNames());
-        m_factory.GetQueues().AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
+        m_context.GetModel()->AddDisconnectable(handed, 1);
+        m_context.GetModel()->ExposeThreadedModel(model, &m_context.GetUsedNames());
+        m_context.GetQueues().AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
     }
     model.SetMessageLog(previousLog);
     // A worker that failed goes with its loop here (worker still set); the host owns a handed one.

@@ -5,21 +5,22 @@
 
 namespace Tessik::AppEngine {
 
-class CSkinModelFactory;
+class CSkinModelAttributeReader;
 
 class CSkinModelWorkerElement
 {
 public:
     using Attributes = Containers::IConstNamedAttributes;
 
-    explicit CSkinModelWorkerElement(CSkinModelFactory& factory) : m_factory(factory) {}
+    // The context outlives the family.
+    explicit CSkinModelWorkerElement(CSkinModelAttributeReader& context) : m_context(context) {}
     CSkinModelWorkerElement(const CSkinModelWorkerElement&) = delete;
     CSkinModelWorkerElement& operator=(const CSkinModelWorkerElement&) = delete;
 
     bool StartWorkerModel(const Attributes& attributes);
 
 private:
-    CSkinModelFactory& m_factory;
+    CSkinModelAttributeReader& m_context;
 };
 
 } // namespace Tessik::AppEngine

@@ -5,8 +5,8 @@
 
 #include "datamodel/EnumToText.h"
 #include "gui/Events.h"
+#include "skin/model/SkinModelAttributeReader.h"
 #include "skin/model/SkinModelFactory.h"
-#include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/Drawers.h"
 #include "skin/ui/SkinUIElementFamily.h"
