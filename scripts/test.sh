@@ -50,8 +50,9 @@ stage "format check"
 # they share (GoogleTest's, the layers' headers) once, a quarter less CPU than batches of 16. An engineer's tree
 # keeps the small batches that a change to one test file recompiles quickly.
 dev_options=()
+# Its tests' own sources trap on a failed UBSan check (cmake/Tessik.cmake says why), reported with the stack.
 if [ "${CI:-}" = true ]; then
-  dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0)
+  dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0 -DTESSIK_TEST_UBSAN_TRAP=ON)
 fi
 cmake --preset dev "${dev_options[@]}" >/dev/null
 cmake --build --preset dev -j "$jobs"
@@ -66,7 +67,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target programs
 stage "build release"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_sigill=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
 # the user's, which must still be empty after the last test.
