@@ -54,18 +54,19 @@ dev_options=()
 if [ "${CI:-}" = true ]; then
   dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0 -DTESSIK_TEST_UBSAN_TRAP=ON)
 fi
-cmake --preset dev "${dev_options[@]}" >/dev/null
+# The benchmarks too: the release configuration is the only other one that compiles them.
+cmake --preset dev -DVARNOLUX_BENCH=ON "${dev_options[@]}" >/dev/null
 cmake --build --preset dev -j "$jobs"
-# Every test executable linked again with the layers' static libraries whole, as the release configuration
-# links it: a symbol defined twice fails there, where the shared layers let one definition win.
+# Every test, tool and benchmark executable linked again with the layers' static libraries whole, as the release
+# configuration links it: a symbol defined twice fails there, where the shared layers let one definition win.
+# The plug-ins link that way in every configuration. So the release configuration compiles nothing that dev has
+# not compiled (the tree has no code for NDEBUG only, and warnings fail dev alone) and links nothing dev has not
+# linked: it is configured here, and built by scripts/run.sh and scripts/bench.sh.
 cmake --build --preset dev -j "$jobs" --target whole_links
 stage "build dev"
 
-# The release configuration's own programs: the plug-ins, the tools and the benchmarks, compiled as
-# scripts/run.sh and scripts/bench.sh build them (optimised, without assertions) and linked static and whole.
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target programs
-stage "build release"
+stage "configure release"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_sigill=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -103,7 +104,7 @@ fi
 mkdir -p build
 for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
   set -- $run
-  if ! FUZZ_JOBS=$jobs bash scripts/fuzz.sh "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1; then
+  if ! FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1; then
     tail -60 "build/fuzz-$1.log"
     status=1
   fi
