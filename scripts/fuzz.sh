@@ -46,7 +46,8 @@ if [ "${FUZZ_UNOPTIMISED:-0}" = 1 ]; then
   optimise=-O0
 fi
 
-if [ "$target" != jit ]; then
+# FUZZ_NO_BUILD=1 runs the plug-in built last (scripts/test.sh: the runs side by side after the one that built it).
+if [ "$target" != jit ] && [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_DEBUG_INFO=lines -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG" \
