@@ -14,6 +14,11 @@ set(TESSIK_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 # A test batch spends most of its time generating code for the inline functions and templates its files share
 # (GoogleTest's assertions, the layers' headers): larger batches generate each of them fewer times.
 set(TESSIK_TEST_UNITY_BATCH 16 CACHE STRING "Test sources per unity batch")
+# Under UndefinedBehaviorSanitizer, the tests' own sources can trap where a check fails instead of calling the
+# runtime's reporter: every check stays, and the code generated for the reports (two fifths of a test batch's
+# compile) goes. The trap is an illegal instruction, which AddressSanitizer reports with its stack where
+# ASAN_OPTIONS has handle_sigill=1 (scripts/test.sh sets it); the layers keep the reporter's messages.
+option(TESSIK_TEST_UBSAN_TRAP "Tests' own sources: failed UBSan checks trap instead of reporting" OFF)
 
 # The standard and Boost headers that most of the tree includes (Boost's unordered map through core/HashMap.h).
 # Only headers that every build of the tree has. Parsing them once cuts a unity batch's front-end time by a third to
@@ -43,6 +48,14 @@ function(tessik_pch_targets)
     target_link_libraries(tessik_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(tessik_test_pch PRIVATE ${headers} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>"
       "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
+    tessik_test_ubsan_trap(tessik_test_pch)
+  endif()
+endfunction()
+
+# A test executable, and the precompiled headers it reuses, compiled with the same checks.
+function(tessik_test_ubsan_trap target)
+  if(TESSIK_TEST_UBSAN_TRAP AND "undefined" IN_LIST VARNOLUX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize-undefined-trap-on-error)
   endif()
 endfunction()
 
@@ -273,7 +286,7 @@ endfunction()
 #   any other        -> <name>_tests
 # Helper sources in the folder that do not end in Test.cpp are linked into each executable.
 function(tessik_add_tests folder)
-  cmake_parse_arguments(ARG "UNITY;STATIC" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY;STATIC;UBSAN_REPORTER" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   set(dir ${CMAKE_SOURCE_DIR}/tests/${folder})
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -312,6 +325,10 @@ function(tessik_add_tests folder)
     endif()
     target_link_libraries(${exe} PRIVATE ${items} GTest::gtest GTest::gtest_main GTest::gmock)
     tessik_build_speed(${exe} tessik_test_pch ${ARG_UNITY} ${TESSIK_TEST_UNITY_BATCH})
+    # UBSAN_REPORTER: the folder's tests give UBSan's reporter a suppressions file, which a trap cannot read.
+    if(NOT ARG_UBSAN_REPORTER)
+      tessik_test_ubsan_trap(${exe})
+    endif()
     # Optimised, g++ 12 takes its own std::string concatenations ("a" + s) in the tests' expectations for
     # overflows (fixed in g++ 13); the layers' code avoids that form instead.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

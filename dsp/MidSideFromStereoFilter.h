@@ -156,9 +156,12 @@ public:
         } endInPlace{*this};
         const bool encodes = HasInnerChannels(true) && block.inputs != nullptr;
         // An inner filter that takes its two channels in place gets the encoding written straight into its
-        // own buffers, and sees them as its inputs; the work streams are then left as they are.
+        // own buffers, and sees them as its inputs; the work streams are then left as they are. Not offline: an
+        // offline block may wait inside the inner filter for a run of its worker, which takes the lock that an
+        // in-place block holds until its end, and the two would wait for each other.
         float* targets[2] = {nullptr, nullptr};
-        const bool inPlace = encodes && inputCount >= 2 && m_work.GetCount() == 2 && BeginInnerInPlace(n, targets);
+        const bool inPlace =
+            encodes && !block.offline && inputCount >= 2 && m_work.GetCount() == 2 && BeginInnerInPlace(n, targets);
         if (!inPlace)
             SizeWorkStreams(n);
         if (encodes) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the release configuration with the benchmarks, runs every bench/*Bench.cpp executable and prints
+# Builds the release configuration's programs (the benchmarks among them), runs every bench/*Bench.cpp executable and prints
 # each benchmark with its ratio to its reference (BM_X against BM_X_Reference, measured in the same run).
 # Each is run five times, the repetitions of all benchmarks interleaved at random so that a change of
 # machine load hits both sides alike, and the medians are compared. Extra arguments go to the executables.
@@ -17,7 +17,8 @@ if [ ! -e /usr/lib/vst/lsp-plugins/spectrum-analyzer-x2.so ]; then
 fi
 if [ "${BENCH_NO_BUILD:-0}" != 1 ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)"
+  # The plug-ins, the tools and the benchmarks: the tests are not needed to measure.
+  cmake --build --preset release -j "$(nproc)" --target programs
 fi
 
 results=$(mktemp)

@@ -38,11 +38,20 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=build/fuzz
 flags="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer"
+# FUZZ_UNOPTIMISED=1 builds the plug-in at -O0, in build/fuzz-O0: for a bounded run, such as scripts/test.sh's, it
+# compiles in half the CPU time, while its few thousand runs take seconds either way. The same checks, slower runs.
+optimise=-O2
+if [ "${FUZZ_UNOPTIMISED:-0}" = 1 ]; then
+  build=build/fuzz-O0
+  optimise=-O0
+fi
 
-if [ "$target" != jit ]; then
+# FUZZ_NO_BUILD=1 runs the plug-in built last (scripts/test.sh: the runs side by side after the one that built it).
+if [ "$target" != jit ] && [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_DEBUG_INFO=lines -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
-    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG" >/dev/null
   if ! cmake --build "$build" -j "$jobs" --target VarnoluxMono >"$build/plugin-build.log" 2>&1; then
     grep -E 'error|FAILED' "$build/plugin-build.log" | head -40
     exit 1

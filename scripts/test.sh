@@ -50,27 +50,53 @@ stage "format check"
 # they share (GoogleTest's, the layers' headers) once, a quarter less CPU than batches of 16. An engineer's tree
 # keeps the small batches that a change to one test file recompiles quickly.
 dev_options=()
+# Its tests' own sources trap on a failed UBSan check (cmake/Tessik.cmake says why), reported with the stack.
 if [ "${CI:-}" = true ]; then
-  dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0)
+  dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0 -DTESSIK_TEST_UBSAN_TRAP=ON)
 fi
-cmake --preset dev "${dev_options[@]}" >/dev/null
+# The benchmarks too: the release configuration is the only other one that compiles them.
+cmake --preset dev -DVARNOLUX_BENCH=ON "${dev_options[@]}" >/dev/null
 cmake --build --preset dev -j "$jobs"
-# Every test executable linked again with the layers' static libraries whole, as the release configuration
-# links it: a symbol defined twice fails there, where the shared layers let one definition win.
+# Every test, tool and benchmark executable linked again with the layers' static libraries whole, as the release
+# configuration links it: a symbol defined twice fails there, where the shared layers let one definition win.
+# The plug-ins link that way in every configuration. So the release configuration compiles nothing that dev has
+# not compiled (the tree has no code for NDEBUG only, and warnings fail dev alone) and links nothing dev has not
+# linked: it is configured here, and built by scripts/run.sh and scripts/bench.sh.
 cmake --build --preset dev -j "$jobs" --target whole_links
 stage "build dev"
 
-# The release configuration's own programs: the plug-ins, the tools and the benchmarks, compiled as
-# scripts/run.sh and scripts/bench.sh build them (optimised, without assertions) and linked static and whole.
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target programs
-stage "build release"
+stage "configure release"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_sigill=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
 # the user's, which must still be empty after the last test.
 tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= "$@"; }
+# A build that runs in the background, beside tests that leave cores idle: its output goes to build/<name>.log,
+# printed if it fails. `finish NAME` waits for it.
+mkdir -p build
+declare -A background=()
+start_beside() {
+  local name=$1
+  shift
+  "$@" >"build/$name.log" 2>&1 &
+  background[$name]=$!
+}
+finish() {
+  if ! wait "${background[$1]}"; then
+    tail -60 "build/$1.log"
+    status=1
+  fi
+}
+
+threads=false
+if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
+  threads=true
+  cmake --preset tsan >/dev/null
+  start_beside tsan-build cmake --build --preset tsan -j "$jobs"
+fi
+
 tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
 stage "tests dev"
 
@@ -82,32 +108,35 @@ if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
   stage "tests x11 (Xvfb)"
 fi
 
-if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs"
-  stage "build tsan"
+# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
+# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
+# script JIT and interpreted, which must agree. The chunk run builds the plug-in, beside the tsan tests.
+fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@" -seed=1; }
+if $threads; then
+  finish tsan-build
+  stage "build tsan (beside the tests)"
+  start_beside fuzz-chunk fuzz chunk -runs=20000
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
   stage "tests tsan"
+else
+  start_beside fuzz-chunk fuzz chunk -runs=20000
 fi
 if [ -n "$(ls -A "$user_home")" ]; then
   echo "test.sh: the tests wrote into the user's home:"
   (cd "$user_home" && find . -mindepth 1 | head -20)
   status=1
 fi
-
-# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
-# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
-# script JIT and interpreted, which must agree.
-mkdir -p build
-for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
-  set -- $run
-  if ! FUZZ_JOBS=$jobs bash scripts/fuzz.sh "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1; then
-    tail -60 "build/fuzz-$1.log"
-    status=1
-  fi
-  stage "fuzz $1 (clang build, $2)"
+finish fuzz-chunk
+stage "fuzz chunk (clang build, 20000)"
+# Each of these runs on one core: side by side, on the plug-in the chunk run built.
+FUZZ_NO_BUILD=1 start_beside fuzz-preset fuzz preset -runs=1000
+FUZZ_NO_BUILD=1 start_beside fuzz-model fuzz model -runs=1000
+start_beside fuzz-jit fuzz jit -runs=5000
+for run in preset model jit; do
+  finish fuzz-$run
 done
+stage "fuzz preset, model, jit"
 
 # The figure that later changes compare: CPU of every stage together, independent of how busy the machine is.
 times >"$cpu_file"
