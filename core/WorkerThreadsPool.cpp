@@ -120,6 +120,7 @@ void CWorkerThreadsPool::Register(CWorkerTask* task)
         Core::CLockGuard arrayGuard(m_arrayLock);
         task->m_index = int(m_tasks.size());
         m_tasks.push_back(task);
+        m_taskCount.store(int(m_tasks.size()), std::memory_order_relaxed);
     }
     task->m_registered = true;
     // One thread per task, up to the maximum.
@@ -140,6 +141,7 @@ void CWorkerThreadsPool::Unregister(CWorkerTask* task)
         const int index = task->m_index;
         if (index >= 0 && index < int(m_tasks.size())) {
             m_tasks.erase(m_tasks.begin() + index);
+            m_taskCount.store(int(m_tasks.size()), std::memory_order_relaxed);
             for (int i = index; i < int(m_tasks.size()); ++i)
                 m_tasks[std::size_t(i)]->m_index = i;
         }
@@ -294,14 +296,15 @@ void CWorkerThreadsPool::RunPendingTasks()
     }
 }
 
-void CWorkerThreadsPool::Signal(EPoolWake wake, int gatherMicroseconds)
+void CWorkerThreadsPool::Signal(EPoolWake wake, int gatherMicroseconds, int armed)
 {
     // A thread that seeks (woken, or between runs) looks at every task again before it sleeps, and one that
     // runs a task does so after the run.
     if (wake == EPoolWake::ifNoneSeeks && m_seekers.load() == 0) {
         ReleaseWake(1);
     } else if (wake == EPoolWake::ifNoneAwake && m_awake.load() == 0) {
-        if (gatherMicroseconds > 0)
+        // Alone in the pool, nothing else can come to be gathered.
+        if (gatherMicroseconds > 0 && m_taskCount.load(std::memory_order_relaxed) > armed)
             m_gatherMicroseconds.store(gatherMicroseconds);
         ReleaseWake(1);
     }
@@ -327,12 +330,15 @@ CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
 void CWorkerThreadsPool::TriggerTogether(IPoolWorkerTask* const* tasks, int count, bool batched, int gatherMicroseconds)
 {
     EPoolWake wake = EPoolWake::none;
+    int armed = 0;
     for (int i = 0; i < count; ++i) {
         // A virtual call rather than a cast: this runs on the audio thread on every wake.
-        if (IPoolWorkerTask* task = tasks[i])
+        if (IPoolWorkerTask* task = tasks[i]) {
             wake = std::max(wake, task->ArmIn(*this, batched, gatherMicroseconds));
+            ++armed;
+        }
     }
-    Signal(wake, gatherMicroseconds);
+    Signal(wake, gatherMicroseconds, armed);
 }
 
 EPoolWake CWorkerThreadsPool::CWorkerTask::Arm(bool batched)

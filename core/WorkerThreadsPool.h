@@ -45,9 +45,9 @@ public:
     virtual bool RunIfPending() = 0;
     // For a run that is short and may wait its turn: a pool thread that is awake (running another task,
     // or about to look for one) takes it after its current run rather than another thread being woken; a
-    // thread is woken when none is awake. The thread woken so waits up to gatherMicroseconds before it looks,
-    // so that the batched runs triggered meanwhile (the blocks of the other plug-ins a host runs after this
-    // one) are taken in the same wake. A Trigger before the run began gives the wake Trigger gives. Safe on
+    // thread is woken when none is awake. When the pool has other tasks, the thread woken so waits up to
+    // gatherMicroseconds before it looks, so that the batched runs triggered meanwhile (the blocks of the
+    // other plug-ins a host runs after this one) are taken in the same wake. A Trigger before the run began gives the wake Trigger gives. Safe on
     // the audio thread, as Trigger is.
     virtual void TriggerBatched(int gatherMicroseconds)
     {
@@ -138,7 +138,8 @@ private:
     // false when none sleeps.
     bool WakeLastSleeper();
     bool WaitForWake(int slot, const std::atomic<bool>& running);
-    void Signal(EPoolWake wake, int gatherMicroseconds = 0);
+    // armed: how many tasks the signal is for; a woken thread gathers only when the pool has others.
+    void Signal(EPoolWake wake, int gatherMicroseconds = 0, int armed = 1);
     // A woken thread: waits as long as the batched trigger that woke it asked for.
     void Gather();
     CWorkerTask* TakePendingTask();
@@ -173,6 +174,8 @@ private:
     std::atomic<int> m_awake{0};
     // What the batched trigger that woke a thread asked it to wait before it looks.
     std::atomic<int> m_gatherMicroseconds{0};
+    // The tasks registered, for the triggering thread, which does not take the array lock.
+    std::atomic<int> m_taskCount{0};
     // Triggered runs not finished yet.
     CFutexWord m_outstanding{0};
     const float m_priority;
