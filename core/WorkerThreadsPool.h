@@ -11,6 +11,7 @@
 #include "core/WaitableEvent.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,18 +27,44 @@ public:
 
 class CWorkerThreadsPool;
 
+// Which threads a task made pending asks its pool to wake.
+enum class EPoolWake
+{
+    // None: a thread will run the task already.
+    none,
+    // One when no pool thread is awake.
+    ifNoneAwake,
+    // One when no awake thread will look at every task before it runs another.
+    ifNoneSeeks
+};
+
 class IPoolWorkerTask : public virtual IWorkerTask
 {
 public:
     // Runs the task now, on the calling thread, when it is pending.
     virtual bool RunIfPending() = 0;
-    // Makes the task pending without waking a thread when it belongs to pool: true when pool must then be
-    // signalled. A task of another pool, or of another kind, is triggered on its own.
-    virtual bool ArmIn(const CWorkerThreadsPool& pool)
+    // For a run that is short and may wait its turn: a pool thread that is awake (running another task,
+    // or about to look for one) takes it after its current run rather than another thread being woken; a
+    // thread is woken when none is awake. When the pool has other tasks, the thread woken so waits up to
+    // gatherMicroseconds before it looks, so that the batched runs triggered meanwhile (the blocks of the
+    // other plug-ins a host runs after this one) are taken in the same wake. A Trigger before the run began gives the wake Trigger gives. Safe on
+    // the audio thread, as Trigger is.
+    virtual void TriggerBatched(int gatherMicroseconds)
+    {
+        (void)gatherMicroseconds;
+        Trigger();
+    }
+    // Makes the task pending without waking a thread when it belongs to pool, and says which wake pool must
+    // then give (batched as TriggerBatched is). A task of another pool, or of another kind, is triggered
+    // on its own.
+    virtual EPoolWake ArmIn(const CWorkerThreadsPool& pool, bool batched, int gatherMicroseconds)
     {
         (void)pool;
-        Trigger();
-        return false;
+        if (batched)
+            TriggerBatched(gatherMicroseconds);
+        else
+            Trigger();
+        return EPoolWake::none;
     }
 };
 
@@ -80,10 +107,11 @@ public:
     // in progress.
     virtual IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned);
     virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
-    // Triggers tasks of this pool as one: the pool is signalled once, after all of them are pending, so that
-    // the thread it wakes finds them all rather than a second thread being woken for the last. Safe on the
-    // audio thread, as Trigger is; a task of another pool is triggered on its own.
-    void TriggerTogether(IPoolWorkerTask* const* tasks, int count);
+    // Triggers tasks of this pool as one (batched as TriggerBatched is, when asked): the pool is signalled
+    // once, after all of them are pending, so that the thread it wakes finds them all rather than a second
+    // thread being woken for the last. Safe on the audio thread, as Trigger is; a task of another pool is
+    // triggered on its own.
+    void TriggerTogether(IPoolWorkerTask* const* tasks, int count, bool batched = false, int gatherMicroseconds = 0);
     // Returns when no registration, removal or stop is in progress.
     void Synchronize();
     // True once every triggered run of every task has finished, runs triggered meanwhile included; false
@@ -106,8 +134,14 @@ private:
     void Unregister(CWorkerTask* task);
     void StopAllThreads();
     void ReleaseWake(int count);
-    bool WaitForWake(const std::atomic<bool>& running);
-    void Signal();
+    // Wakes the thread that went to sleep last, whose processor and caches are the likeliest to be warm;
+    // false when none sleeps.
+    bool WakeLastSleeper();
+    bool WaitForWake(int slot, const std::atomic<bool>& running);
+    // armed: how many tasks the signal is for; a woken thread gathers only when the pool has others.
+    void Signal(EPoolWake wake, int gatherMicroseconds = 0, int armed = 1);
+    // A woken thread: waits as long as the batched trigger that woke it asked for.
+    void Gather();
     CWorkerTask* TakePendingTask();
     void RunPendingTasks();
     void FinishRun();
@@ -120,10 +154,28 @@ private:
     const int m_maxThreads;
     // Wakes not yet taken by a thread. Triggers come from the audio thread, so the releasing side only
     // adds and wakes a sleeper if there is one; no mutex pairs it with the threads' wait.
-    CFutexWord m_wakeCount{0};
+    std::atomic<int> m_wakeCount{0};
+    // Where each thread (by its place in the thread array) sleeps, with the order it went to sleep in, and
+    // which of them sleep, a bit each: a waker claims a sleeper by clearing its bit.
+    struct alignas(64) CSleeper
+    {
+        CFutexWord woken{0};
+        std::atomic<std::uint64_t> order{0};
+    };
+    std::unique_ptr<CSleeper[]> m_sleepers;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_asleep;
+    int m_asleepWords = 0;
+    std::atomic<std::uint64_t> m_sleepOrder{0};
     // Threads that will look at every task before they sleep: woken ones (and wakes not taken yet) that
     // are not running a task. A trigger wakes a thread only when there is none.
     std::atomic<int> m_seekers{0};
+    // Seekers and the threads running a task, which all look at every task again before they sleep: a
+    // batched trigger wakes a thread only when there is none.
+    std::atomic<int> m_awake{0};
+    // What the batched trigger that woke a thread asked it to wait before it looks.
+    std::atomic<int> m_gatherMicroseconds{0};
+    // The tasks registered, for the triggering thread, which does not take the array lock.
+    std::atomic<int> m_taskCount{0};
     // Triggered runs not finished yet.
     CFutexWord m_outstanding{0};
     const float m_priority;
@@ -137,10 +189,11 @@ public:
     ~CWorkerTask() override;
 
     void Trigger() override;
+    void TriggerBatched(int gatherMicroseconds) override;
     bool RunIfPending() override;
-    // Trigger without the signal: true when the task became pending and the pool must be signalled.
-    bool Arm();
-    bool ArmIn(const CWorkerThreadsPool& pool) override;
+    // Trigger without the signal: the wake the pool must then give.
+    EPoolWake Arm(bool batched);
+    EPoolWake ArmIn(const CWorkerThreadsPool& pool, bool batched, int gatherMicroseconds) override;
     void Execute() override;
 
 private:
@@ -149,7 +202,11 @@ private:
     CWorkerThreadsPool* m_pool;
     int m_index = -1;
     bool m_registered = false; // guarded by the registration lock
-    std::atomic<int> m_pending{0};
+    // Idle, or pending: from a batched trigger only, whose run may wait for the awake threads, or not.
+    static constexpr int kIdle = 0;
+    static constexpr int kPending = 1;
+    static constexpr int kPendingBatched = 2;
+    std::atomic<int> m_pending{kIdle};
     // Set while a pool thread runs the task. That thread looks at every task again after the run, so a
     // trigger meanwhile needs no wake, and another thread leaves the task to it rather than wait for its lock.
     std::atomic<bool> m_running{false};

@@ -73,9 +73,13 @@ void CAsyncFilterQueue::DeleteWorkerTask()
     m_task.reset();
 }
 
-void CAsyncFilterQueue::SignalWorker()
+void CAsyncFilterQueue::SignalWorker(bool mayWait, int gatherMicroseconds)
 {
-    if (m_task)
+    if (!m_task)
+        return;
+    if (mayWait)
+        m_task->TriggerBatched(gatherMicroseconds);
+    else
         m_task->Trigger();
 }
 

@@ -79,8 +79,10 @@ public:
     // The task and the pool it runs on, null without a task.
     System::IPoolWorkerTask* GetWorkerTask() const { return m_task.get(); }
     System::CWorkerThreadsPool* GetWorkerPool() const { return m_task ? m_taskPool : nullptr; }
-    // Wakes the worker task when there is one; safe on the audio thread.
-    void SignalWorker();
+    // Wakes the worker task when there is one; safe on the audio thread. A run that may wait its turn is
+    // left to a pool thread that is awake already, when there is one, and a thread woken for it waits up to
+    // gatherMicroseconds for others (the pool's batched trigger).
+    void SignalWorker(bool mayWait = false, int gatherMicroseconds = 0);
     // After a change of the sample rate the worker must apply every input value again: flags them all,
     // once values have been received.
     void FlagAllPendingParams();

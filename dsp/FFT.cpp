@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <map>
+#include <mutex>
 
 namespace Tessik::Audio::DSP::Algorithm {
 namespace {
@@ -713,12 +715,29 @@ void RealForwardFFT(int n, T* a, int* ip, T* w)
 template <class T>
 void TFFT<T>::SetCount(int n)
 {
-    if (n == m_n || n < 0)
+    if ((n == m_n && m_tables) || n < 0)
         return;
     m_n = n;
-    m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
-    m_table.resize(3 * static_cast<size_t>(n) / 2);
-    m_workArea[0] = 0;
+    m_tables = SharedTables(n);
+}
+
+template <class T>
+std::shared_ptr<const typename TFFT<T>::CTables> TFFT<T>::SharedTables(int n)
+{
+    static std::mutex mutex;
+    static std::map<int, std::weak_ptr<const CTables>> tables;
+    const std::lock_guard<std::mutex> guard(mutex);
+    std::weak_ptr<const CTables>& slot = tables[n];
+    if (std::shared_ptr<const CTables> shared = slot.lock())
+        return shared;
+    auto built = std::make_shared<CTables>();
+    built->workArea.assign(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2, 0);
+    built->table.assign(3 * static_cast<size_t>(n) / 2, T(0));
+    // A first transform builds the tables; later ones of this size only read them.
+    std::vector<T> frame(static_cast<size_t>(n), T(0));
+    RealForwardFFT(n, frame.data(), built->workArea.data(), built->table.data());
+    slot = built;
+    return built;
 }
 
 bool Detail::UseWideStages(bool on)

@@ -5,6 +5,7 @@
 #include "core/Containers.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -50,27 +51,40 @@ namespace Detail {
 bool UseWideStages(bool on);
 } // namespace Detail
 
-// The count is the transform size.
+// The count is the transform size. Transforms of one size share their tables, built once and only read
+// afterwards: many analysers of a size then keep one copy in the caches rather than one each.
 template <class T>
 class TFFT : public virtual Containers::ICount, public virtual Containers::IConstCount
 {
 public:
     TFFT() = default;
 
-    // Changes the transform size; the tables are rebuilt by the first transform of the new size.
+    // Changes the transform size and takes the tables of the new size (built here when no transform holds
+    // them); may lock and allocate.
     void SetCount(int n) override;
     int GetCount() const override { return m_n; }
 
-    // Transforms n = GetCount() values in place (see RealForwardFFT).
-    void Forward(T* data) { RealForwardFFT(m_n, data, m_workArea.data(), m_table.data()); }
+    // Transforms n = GetCount() values in place (see RealForwardFFT); reads the tables only.
+    void Forward(T* data)
+    {
+        if (m_tables)
+            RealForwardFFT(m_n, data, const_cast<int*>(m_tables->workArea.data()),
+                           const_cast<T*>(m_tables->table.data()));
+    }
 
-    const int* GetWorkArea() const { return m_workArea.data(); }
-    const T* GetTable() const { return m_table.data(); }
+    const int* GetWorkArea() const { return m_tables ? m_tables->workArea.data() : nullptr; }
+    const T* GetTable() const { return m_tables ? m_tables->table.data() : nullptr; }
 
 private:
+    struct CTables
+    {
+        std::vector<T> table;
+        std::vector<int> workArea;
+    };
+    static std::shared_ptr<const CTables> SharedTables(int n);
+
     int m_n = 0;
-    std::vector<T> m_table;
-    std::vector<int> m_workArea;
+    std::shared_ptr<const CTables> m_tables;
 };
 
 extern template class TFFT<double>;

@@ -15,6 +15,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -69,11 +72,8 @@ public:
                 m_historyNext = 0;
             }
             m_fft.SetCount(fftSize);
-            if (static_cast<int>(m_window.size()) != fftSize) {
-                m_window.resize(static_cast<size_t>(fftSize));
-                const TValue step = (2 * kPi) / static_cast<TValue>(fftSize - 1);
-                for (int j = 0; j < fftSize; ++j)
-                    m_window[j] = TValue(0.5) - TValue(0.5) * std::cos(static_cast<TValue>(j) * step);
+            if (!m_window || static_cast<int>(m_window->size()) != fftSize) {
+                m_window = SharedWindow(fftSize);
                 m_windowCount = static_cast<TValue>(fftSize);
             }
             fftSizeChanged = oldSize != fftSize;
@@ -420,7 +420,7 @@ public:
         frame.buffer.resize(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) {
             const int k = ((j - frame.position) % n + n) % n;
-            frame.buffer[j] = static_cast<TValue>(m_history[(m_historyNext + k) % n]) * m_window[j];
+            frame.buffer[j] = static_cast<TValue>(m_history[(m_historyNext + k) % n]) * (*m_window)[j];
         }
         return frame;
     }
@@ -770,7 +770,7 @@ private:
         const int split = n - m_historyNext;
         const TSample* history = m_history.data();
         TValue* buffer = m_transform.data();
-        const TValue* window = m_window.data();
+        const TValue* window = m_window ? m_window->data() : nullptr;
         if (WideVectors()) {
             WindowWide(history + m_historyNext, buffer, window, split);
             WindowWide(history, buffer + split, window + split, m_historyNext);
@@ -799,7 +799,7 @@ private:
         const int first = n - m_historyNext;
         TSample* history = m_history.data();
         TValue* buffer = m_transform.data();
-        const TValue* window = m_window.data();
+        const TValue* window = m_window ? m_window->data() : nullptr;
         if (WideVectors()) {
             RecordWindowedWide(from, history + m_historyNext, buffer, window, first);
             RecordWindowedWide(from + first, history, buffer + first, window + first, n - first);
@@ -1040,6 +1040,23 @@ private:
         target[count + 2] = source[count + 2];
     }
 
+    // The Hann window of n points, built once for every analyser of that size; may lock and allocate.
+    static std::shared_ptr<const std::vector<TValue>> SharedWindow(int n)
+    {
+        static std::mutex mutex;
+        static std::map<int, std::weak_ptr<const std::vector<TValue>>> windows;
+        const std::lock_guard<std::mutex> guard(mutex);
+        std::weak_ptr<const std::vector<TValue>>& slot = windows[n];
+        if (std::shared_ptr<const std::vector<TValue>> shared = slot.lock())
+            return shared;
+        auto window = std::make_shared<std::vector<TValue>>(static_cast<size_t>(n));
+        const TValue step = (2 * kPi) / static_cast<TValue>(n - 1);
+        for (int j = 0; j < n; ++j)
+            (*window)[j] = TValue(0.5) - TValue(0.5) * std::cos(static_cast<TValue>(j) * step);
+        slot = window;
+        return window;
+    }
+
     // The guard before point 0 is left as it is.
     static void FillTrailingGuards(TCurve& curve)
     {
@@ -1096,7 +1113,8 @@ private:
     // Where an ending frame is windowed and transformed.
     TFrameBuffer<TValue> m_transform;
     TFFT<TValue> m_fft;
-    std::vector<TValue> m_window;
+    // Shared by every analyser of the size, as the transform's tables are.
+    std::shared_ptr<const std::vector<TValue>> m_window;
     TValue m_windowCount = 0;
 };
 

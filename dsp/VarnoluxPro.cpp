@@ -630,8 +630,12 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
         return any;
     }
     queued = inPlace || m_queue.QueueBlock(block) || queued;
+    // A quarter of the block, and at most 2 ms: the host runs its other plug-ins' blocks meanwhile, and the
+    // worker takes this block long before the next one comes.
+    if (const double rate = GetSampleRate(); rate > 0 && block.sampleCount > 0)
+        m_gatherMicroseconds = static_cast<int>(std::min(kMaxGatherMicroseconds, 250000.0 * block.sampleCount / rate));
     if (queued)
-        SignalWorker();
+        SignalWorker(true);
     return queued;
 }
 
@@ -664,32 +668,47 @@ bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
     if (!m_queue.QueueSilence(n))
         return false;
-    SignalWorker();
+    SignalWorker(true);
     return true;
 }
 
 bool CVarnoluxPro::OnReset()
 {
     if (m_queue.RequestReset())
-        SignalWorker();
+        SignalWorker(true);
     return true;
 }
 
 void CVarnoluxPro::RequestRestart()
 {
     m_restartRequested.store(true, std::memory_order_release);
-    SignalWorker();
+    // Any thread: nothing queued, so nothing that the processing thread tracks.
+    if (!m_offline.load(std::memory_order_relaxed))
+        m_queue.SignalWorker();
 }
 
-void CVarnoluxPro::SignalWorker()
+void CVarnoluxPro::SignalWorker(bool queued)
 {
     // Offline the next block analyses what is pending itself.
     if (m_offline.load(std::memory_order_relaxed))
         return;
-    if (m_holdWake)
+    // A run is short unless a frame is due, and the worker takes what is queued in order: it may wait for a
+    // pool thread that is awake (the other instances' blocks come one after the other, and one thread takes
+    // them all). Not once the worker has taken nothing since the last queued work was signalled: a block
+    // that waits longer may be turned to silence by a skip, or dropped by a block that does not fit.
+    bool mayWait = true;
+    if (queued) {
+        const std::uint32_t takes = m_workerTakes.load(std::memory_order_relaxed);
+        mayWait = !m_takesSignalled || takes != m_takesAtSignal;
+        m_takesAtSignal = takes;
+        m_takesSignalled = true;
+    }
+    if (m_holdWake) {
         m_wakeHeld = true;
-    else
-        m_queue.SignalWorker();
+        m_heldMayWait = m_heldMayWait && mayWait;
+    } else {
+        m_queue.SignalWorker(mayWait, m_gatherMicroseconds);
+    }
 }
 
 void CVarnoluxPro::WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second)
@@ -697,14 +716,17 @@ void CVarnoluxPro::WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second)
     System::CWorkerThreadsPool* pool = first.m_queue.GetWorkerPool();
     if (first.m_wakeHeld && second.m_wakeHeld && pool != nullptr && pool == second.m_queue.GetWorkerPool()) {
         System::IPoolWorkerTask* tasks[] = {first.m_queue.GetWorkerTask(), second.m_queue.GetWorkerTask()};
-        pool->TriggerTogether(tasks, 2);
+        pool->TriggerTogether(tasks, 2, first.m_heldMayWait && second.m_heldMayWait,
+                              std::min(first.m_gatherMicroseconds, second.m_gatherMicroseconds));
     } else {
         for (CVarnoluxPro* filter : {&first, &second})
             if (filter->m_wakeHeld)
-                filter->m_queue.SignalWorker();
+                filter->m_queue.SignalWorker(filter->m_heldMayWait, filter->m_gatherMicroseconds);
     }
-    first.m_wakeHeld = false;
-    second.m_wakeHeld = false;
+    for (CVarnoluxPro* filter : {&first, &second}) {
+        filter->m_wakeHeld = false;
+        filter->m_heldMayWait = true;
+    }
 }
 
 void CVarnoluxPro::FollowResets(const IConstFilterProperties& values)
@@ -756,6 +778,7 @@ void CVarnoluxPro::Analyse()
 {
     CSpectrumAnalyzer& analyzer = m_analysis.GetAnalyzer();
     m_queue.TakePending();
+    m_workerTakes.fetch_add(1, std::memory_order_relaxed);
     bool worked = false;
     if (m_queue.IsWorkerReset()) {
         analyzer.Reset();
@@ -908,8 +931,8 @@ void CVarnoluxPro::UpdateOutputCurves()
         if (replaced[i])
             m_curvesDirty.GetElement(i).SetDirty();
     // The worker frees the replaced curves soon; offline the next block's own run does.
-    if (deferred && !m_offline.load(std::memory_order_relaxed))
-        m_queue.SignalWorker();
+    if (deferred)
+        SignalWorker(false);
 }
 
 double CVarnoluxPro::FrequencyToPitch(double frequency)

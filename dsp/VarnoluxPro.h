@@ -102,7 +102,9 @@ private:
     static void ReleaseCurve(void* curve);
     // A curve for publication over a stored table of the same size, which the caller fills.
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
-    void SignalWorker();
+    // Processing thread: queued for a block, silence or a reset, which the worker must take in order;
+    // else for something that may wait for the worker's next run (replaced curves to release).
+    void SignalWorker(bool queued);
     void Analyse();
     // Processing thread: raises a reset request for each reset switch that changed.
     void FollowResets(const Tessik::Audio::DSP::IConstFilterProperties& values);
@@ -122,6 +124,8 @@ private:
     std::uint32_t m_curvesRevision = 0;
     // Written by the worker, read after every block.
     std::atomic<std::int32_t> m_tailSize{0};
+    // The worker's takes of what is queued, counted by the worker.
+    std::atomic<std::uint32_t> m_workerTakes{0};
     // Processing thread: whether the reset switches were on in the last values a block saw.
     bool m_resetPeakSeen = false;
     bool m_resetAverageSeen = false;
@@ -130,6 +134,14 @@ private:
     bool m_inPlace = false;
     bool m_inPlaceCommitted = false;
     bool m_wakeHeld = false;
+    // Whether every wake held may wait for a pool thread that is awake.
+    bool m_heldMayWait = true;
+    // Processing thread: the worker's takes counted when queued work was last signalled.
+    std::uint32_t m_takesAtSignal = 0;
+    bool m_takesSignalled = false;
+    // How long a pool thread woken for a block waits for the blocks of other instances before it looks.
+    static constexpr double kMaxGatherMicroseconds = 2000;
+    int m_gatherMicroseconds = 0;
     // Written by the processing thread: whether the last block came from a host rendering offline. Its blocks
     // are then analysed before they return and published without giving way to the worker, so that every
     // render of the same audio gives the same results.

@@ -344,3 +344,97 @@ TEST(WorkerThreadsPoolThreads, TasksTriggeredAsOneRunOnTheOneThreadTheyWake)
     // A task of another kind is triggered on its own.
     EXPECT_EQ(between.triggers, kRounds);
 }
+
+TEST(WorkerThreadsPoolThreads, ABatchedRunWaitsForTheAwakeThreadUntilATriggerAsksForAWake)
+{
+    CPoolEvents events;
+    CWorkerThreadsPool pool(2, 0.5f);
+    pool.SetObserver(&events);
+    std::mutex mutex;
+    std::thread::id busyOn, batchedOn;
+    CSignal started, release, batchedRan;
+    int busyRuns = 0;
+    CFunctionCommand busy([&] {
+        int run;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            busyOn = std::this_thread::get_id();
+            run = ++busyRuns;
+        }
+        started.Set();
+        release.WaitFor(run);
+    });
+    CFunctionCommand batched([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batchedOn = std::this_thread::get_id();
+        }
+        batchedRan.Set();
+    });
+    std::unique_ptr<IPoolWorkerTask> busyTask(pool.CreateTask(&busy, false));
+    std::unique_ptr<IPoolWorkerTask> batchedTask(pool.CreateTask(&batched, false));
+    ASSERT_TRUE(events.WaitUntilAsleep(2));
+
+    // Nobody awake: a batched trigger wakes a thread.
+    batchedTask->TriggerBatched(0);
+    ASSERT_TRUE(batchedRan.WaitFor(1));
+    ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    EXPECT_EQ(events.Wakes(), 1);
+
+    // While a thread runs another task, batched runs wake nobody, alone or together, and that thread runs
+    // them after its run.
+    ASSERT_TRUE(events.WaitUntilAsleep(2));
+    busyTask->Trigger();
+    ASSERT_TRUE(started.WaitFor());
+    EXPECT_EQ(events.Wakes(), 2);
+    batchedTask->TriggerBatched(0);
+    batchedTask->TriggerBatched(0);
+    IPoolWorkerTask* together[] = {batchedTask.get()};
+    pool.TriggerTogether(together, 1, true);
+    EXPECT_EQ(events.Wakes(), 2);
+    release.Set();
+    ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    EXPECT_EQ(batchedRan.Count(), 2);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(batchedOn, busyOn);
+    }
+
+    // A Trigger of a batched run still waiting wakes a free thread, which runs it beside the busy one.
+    ASSERT_TRUE(events.WaitUntilAsleep(2));
+    busyTask->Trigger();
+    ASSERT_TRUE(started.WaitFor(2));
+    batchedTask->TriggerBatched(0);
+    EXPECT_EQ(events.Wakes(), 3);
+    batchedTask->Trigger();
+    ASSERT_TRUE(batchedRan.WaitFor(3));
+    EXPECT_EQ(events.Wakes(), 4);
+    release.Set();
+    ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_NE(batchedOn, busyOn);
+}
+
+TEST(WorkerThreadsPoolThreads, AWakeGoesToTheThreadThatWentToSleepLast)
+{
+    CPoolEvents events;
+    CWorkerThreadsPool pool(3, 0.5f);
+    pool.SetObserver(&events);
+    std::vector<std::thread::id> ranOn;
+    CFunctionCommand work([&] { ranOn.push_back(std::this_thread::get_id()); });
+    std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(&work, false));
+    CFunctionCommand idle([] {});
+    std::unique_ptr<IPoolWorkerTask> second(pool.CreateTask(&idle, false));
+    std::unique_ptr<IPoolWorkerTask> third(pool.CreateTask(&idle, false));
+    ASSERT_EQ(pool.GetThreadsCount(), 3);
+    // The thread that ran the last run sleeps last, so every run after the first lands on it: the longest
+    // sleeper would take turns with the others.
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_TRUE(events.WaitUntilAsleep(3)) << "round " << round;
+        task->Trigger();
+        ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    }
+    ASSERT_EQ(ranOn.size(), 12u);
+    for (std::size_t i = 1; i < ranOn.size(); ++i)
+        EXPECT_EQ(ranOn[i], ranOn[0]) << "run " << i;
+}

@@ -243,3 +243,22 @@ TEST(FFTTest, SizeThatIsNotAPowerOfTwoLeavesDataAlone)
     for (double v : a)
         EXPECT_EQ(v, 1.0);
 }
+
+TEST(FFTTest, TransformsOfOneSizeShareTheirTables)
+{
+    // Built once for a size and only read afterwards: two holders of a size read the same tables and both
+    // transform right, while another size has its own.
+    TFFT<double> first, second, other;
+    first.SetCount(1024);
+    second.SetCount(1024);
+    other.SetCount(2048);
+    EXPECT_EQ(first.GetTable(), second.GetTable());
+    EXPECT_EQ(first.GetWorkArea(), second.GetWorkArea());
+    EXPECT_NE(first.GetTable(), other.GetTable());
+    for (TFFT<double>* fft : {&first, &second, &other}) {
+        const int n = fft->GetCount();
+        std::vector<double> a = RandomFrame(n, 7);
+        fft->Forward(a.data());
+        EXPECT_LT(RelativeError(a, Expected(n, 7)), 1e-12) << n;
+    }
+}

@@ -127,42 +127,70 @@ void Prepare(Audio::DSP::IFilter& filter)
 
 } // namespace
 
+// A pool with a task that occupies one of its threads, once triggered, until released (at the latest when
+// the pool goes).
+struct CBlockedPool
+{
+    explicit CBlockedPool(int threads) : pool(threads, 0.5f), task(pool.CreateTask(&run, false)) {}
+    ~CBlockedPool()
+    {
+        blocker.Release();
+        task.reset();
+    }
+    void Block()
+    {
+        task->Trigger();
+        ASSERT_TRUE(blocker.WaitRunning());
+    }
+
+    System::CWorkerThreadsPool pool;
+    CBlocker blocker;
+    Core::TCommand<CBlocker> run{&blocker, &CBlocker::Run};
+    std::unique_ptr<System::IPoolWorkerTask> task;
+};
+
 TEST(VarnoluxProThreads, AudioThreadNeverWaitsForABusyWorker)
 {
-    System::CWorkerThreadsPool pool(1, 0.5f);
-    CBlocker blocker;
-    Core::TCommand<CBlocker> blockerRun(&blocker, &CBlocker::Run);
-    std::unique_ptr<System::IPoolWorkerTask> blockerTask(pool.CreateTask(&blockerRun, false));
-    {
-        CVarnoluxPro filter;
-        filter.SetWorkerPool(&pool);
-        Prepare(filter);
-        CAudioThread audio(filter);
-        ASSERT_TRUE(audio.WaitForSpectrum());
+    CBlockedPool blocked(1);
+    CVarnoluxPro filter;
+    filter.SetWorkerPool(&blocked.pool);
+    Prepare(filter);
+    CAudioThread audio(filter);
+    ASSERT_TRUE(audio.WaitForSpectrum());
 
-        blockerTask->Trigger();
-        ASSERT_TRUE(blocker.WaitRunning());
-        // The pool's only thread is taken: no analysis runs from here on. Whatever it handed over
-        // before is published first.
-        audio.Publish();
-        // Every block is only copied, nothing is allocated, nothing waits.
-        int fresh = 0;
-        int allocations = 0;
-        {
-            CHeapCounter heap;
-            for (int i = 0; i < 200; ++i) {
-                audio.ProcessBlock();
-                fresh += audio.Publish() ? 1 : 0;
-            }
-            allocations = heap.GetAllocations();
+    blocked.Block();
+    // The pool's only thread is taken: no analysis runs from here on. Whatever it handed over
+    // before is published first.
+    audio.Publish();
+    // Every block is only copied, nothing is allocated, nothing waits.
+    int fresh = 0;
+    int allocations = 0;
+    {
+        CHeapCounter heap;
+        for (int i = 0; i < 200; ++i) {
+            audio.ProcessBlock();
+            fresh += audio.Publish() ? 1 : 0;
         }
-        EXPECT_EQ(fresh, 0);
-        EXPECT_EQ(allocations, 0);
-        blocker.Release();
-        // The worker catches up with the newest samples.
-        EXPECT_TRUE(audio.WaitForSpectrum());
+        allocations = heap.GetAllocations();
     }
-    blockerTask.reset();
+    EXPECT_EQ(fresh, 0);
+    EXPECT_EQ(allocations, 0);
+    blocked.blocker.Release();
+    // The worker catches up with the newest samples.
+    EXPECT_TRUE(audio.WaitForSpectrum());
+}
+
+TEST(VarnoluxProThreads, BlocksNotTakenByTheNextBlockWakeAFreeThreadBesideABusyOne)
+{
+    // A block's run waits for a pool thread that is awake; when that thread stays busy with another task,
+    // the next block finds the first not taken and wakes a free thread, which analyses them.
+    CBlockedPool blocked(2);
+    CVarnoluxPro filter;
+    filter.SetWorkerPool(&blocked.pool);
+    blocked.Block();
+    Prepare(filter);
+    CAudioThread audio(filter);
+    EXPECT_TRUE(audio.WaitForSpectrum());
 }
 
 TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
