@@ -98,14 +98,15 @@ if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
 fi
 
 tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
-stage "tests dev"
+# The CPU of a build beside counts in the stage it ends in.
+stage "tests dev (tsan build beside)"
 
 if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
   # LeakSanitizer's tracer now and then crashes at the exit of an X client that passed (a fault of the runtime,
   # not a leak report): an executable that fails runs once more, so a failure that repeats still fails.
   tests xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/dev -L x11 -j 1 --repeat until-pass:2 --output-on-failure || status=1
-  stage "tests x11 (Xvfb)"
+  stage "tests x11 (tsan build beside)"
 fi
 
 # Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
@@ -114,11 +115,11 @@ fi
 fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@" -seed=1; }
 if $threads; then
   finish tsan-build
-  stage "build tsan (beside the tests)"
+  stage "rest of the tsan build"
   start_beside fuzz-chunk fuzz chunk -runs=20000
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
-  stage "tests tsan"
+  stage "tests tsan (fuzz build beside)"
 else
   start_beside fuzz-chunk fuzz chunk -runs=20000
 fi
