@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -51,7 +52,7 @@ public:
         m_capacity = m_count = other.m_count;
     }
 
-    Array(const Array& other) : Array(other, other.m_allocator) {}
+    Array(const Array& other) : Array(other, other.m_allocator.get()) {}
 
     // Takes the other's construction mode and live elements; keeps this array's allocator.
     Array& operator=(const Array& other)
@@ -67,7 +68,6 @@ public:
     {
         DestroyRange(0, ConstructedCount());
         FreeBlock(m_data, m_capacity);
-        delete m_allocator;
     }
 
     int GetCount() const { return m_count; }
@@ -217,7 +217,7 @@ private:
     int m_count = 0;
     bool m_onlyLiveConstructed = true;
     T* m_data = nullptr;
-    IArrayAllocator* m_allocator = nullptr;
+    std::unique_ptr<IArrayAllocator> m_allocator;
 };
 
 } // namespace Tessik::Core

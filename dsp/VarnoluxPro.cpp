@@ -207,11 +207,6 @@ public:
         m_free.reserve(kMaxFree);
         m_idle.reserve(kMaxIdle);
     }
-    ~CSpectrumStore()
-    {
-        for (CSpectrumCurve* curve : m_free)
-            delete curve;
-    }
 
     // Worker: a published proxy that nobody shares, over a table of the curve's size for the caller to fill;
     // null when none waits. Those of another size go.
@@ -269,36 +264,36 @@ public:
     // Worker: a table of the curve's size for the caller to fill, a free one when one of that size waits.
     CSpectrumCurve* Take(const CSpectrumCurve& from)
     {
-        CSpectrumCurve* curve = nullptr;
+        std::unique_ptr<CSpectrumCurve> curve;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (!m_free.empty()) {
-                curve = m_free.back();
+                curve = std::move(m_free.back());
                 m_free.pop_back();
             }
         }
         if (curve && curve->GetTable().GetCount() == from.GetTable().GetCount())
-            return curve;
-        delete curve;
+            return curve.release();
+        curve.reset();
         return new CSpectrumCurve(from);
     }
 
     // Any thread that drops the last copy of a published curve.
     void Give(CSpectrumCurve* curve)
     {
+        std::unique_ptr<CSpectrumCurve> owned(curve); // freed on return unless it waits here
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_free.size() < kMaxFree) {
-                m_free.push_back(curve);
+                m_free.push_back(std::move(owned));
                 return;
             }
         }
-        delete curve;
     }
 
 private:
     std::mutex m_lock;
-    std::vector<CSpectrumCurve*> m_free;
+    std::vector<std::unique_ptr<CSpectrumCurve>> m_free;
     std::vector<CPublishedSpectrum*> m_idle;
     bool m_closed = false;
     // A few runs, for the viewers that read the curves at frequencies of their own.

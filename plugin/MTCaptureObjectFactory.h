@@ -26,7 +26,7 @@
 
 namespace Tessik::Audio::Plugin {
 
-// What differs between the four kinds: how a value is copied, compared, wrapped in an item and released.
+// What differs between the four kinds: how a value is copied, compared, wrapped in an item and held.
 template <class T>
 struct TFactoryKind;
 
@@ -38,8 +38,8 @@ struct TFactoryKind<const char*>
     using Item = Core::MTRefCountItem<const char*, Core::CCharString>;
     static const char* View(const char* value) { return value; }
     static bool Equals(const char* value, const char* current) { return Core::StrEquals(value, current); }
+    using Holder = std::unique_ptr<const char[]>;
     static char* Copy(const char* value) { return Core::StrDuplicate(value); }
-    static void Delete(const char* value) { delete[] value; }
     static Core::IRefCountItem<const char*>* Wrap(char* value)
     {
         auto* text = new Core::CCharString;
@@ -56,8 +56,8 @@ struct TObjectFactoryKind
     using Item = Core::MTRefCountItem<const X&, const X>;
     static const X* View(const X& value) { return &value; }
     static bool Equals(const X* value, const X* current) { return E()(value, current); }
+    using Holder = std::unique_ptr<const X>;
     static X* Copy(const X* value) { return value != nullptr ? value->Clone() : nullptr; }
-    static void Delete(const X* value) { delete value; }
     static Core::IRefCountItem<const X&>* Wrap(X* value) { return new Item(value); }
 };
 
@@ -199,7 +199,6 @@ public:
     using Pointer = const typename Kind::Mutable*;
 
     TMTCaptureObjectFactory() = default;
-    ~TMTCaptureObjectFactory() override { Release(); }
 
     Owned CreateValue() const override
     {
@@ -219,10 +218,8 @@ public:
             Core::CLockGuard lock(this);
             Pointer p = Kind::View(value);
             if (!(m_value != nullptr && Kind::Equals(p, m_value))) {
-                Pointer copy = Kind::Copy(p);
-                Release();
-                m_value = copy;
-                m_owned = true;
+                m_ownedValue = typename Kind::Holder(Kind::Copy(p));
+                m_value = m_ownedValue.get();
                 m_holderChanged.Notify();
             }
             this->m_changed = true;
@@ -235,10 +232,9 @@ public:
     void AdoptOutputValue(Pointer p)
     {
         const bool equal = p == m_value || (p != nullptr && m_value != nullptr && Kind::Equals(p, m_value));
-        if (m_owned && p != m_value)
-            Release();
+        if (p != m_ownedValue.get())
+            m_ownedValue.reset();
         m_value = p;
-        m_owned = false;
         if (!equal)
             m_holderChanged.Notify();
         this->m_changed = true;
@@ -257,16 +253,10 @@ private:
         else
             return nullptr;
     }
-    void Release()
-    {
-        if (m_owned && m_value != nullptr)
-            Kind::Delete(m_value);
-        m_value = nullptr;
-        m_owned = false;
-    }
 
+    // The filter's value, or the copy a writer gave, which is then held here.
     Pointer m_value = nullptr;
-    bool m_owned = false;
+    typename Kind::Holder m_ownedValue;
     System::CMTEventProvider m_holderChanged;
 };
 

@@ -24,8 +24,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 
 namespace Tessik::Win::X11 {
 
@@ -33,26 +34,38 @@ namespace Detail {
 
 namespace {
 
+using ConnectionOwners = std::map<Connection*, std::unique_ptr<Connection>>;
+
 // Every open connection of the process, so that unloading the library closes them.
 struct Registry
 {
     std::mutex mutex;
-    std::set<Connection*> open;
+    ConnectionOwners open;
     // Closed by another thread: kept until the owner forgets them.
-    std::set<Connection*> retired;
+    ConnectionOwners retired;
     ~Registry()
     {
-        for (Connection* connection : retired)
-            delete connection;
+        retired.clear();
         // The library goes away with editors open: the server drops our windows with the connection.
-        for (Connection* connection : open) {
+        for (const auto& entry : open) {
+            Connection* connection = entry.first;
             ReleaseSharedBackBuffers(*connection, false);
             if (connection->display && !connection->dead)
                 XCloseDisplay(connection->display);
-            delete connection;
         }
     }
 };
+
+// The connection's owner, out of the registry's list.
+std::unique_ptr<Connection> Take(ConnectionOwners& connections, Connection* connection)
+{
+    auto it = connections.find(connection);
+    if (it == connections.end())
+        return nullptr;
+    std::unique_ptr<Connection> owner = std::move(it->second);
+    connections.erase(it);
+    return owner;
+}
 
 Registry& Connections()
 {
@@ -191,11 +204,12 @@ enum class Holder
 // Closes the connection and, unless a living thread still holds it, frees it.
 void Close(Connection* connection, Holder holder)
 {
+    std::unique_ptr<Connection> owner; // frees it on return, unless the registry keeps it retired
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
-        Connections().open.erase(connection);
+        owner = Take(Connections().open, connection);
         if (holder == Holder::living)
-            Connections().retired.insert(connection);
+            Connections().retired.emplace(connection, std::move(owner));
     }
     if (holder == Holder::own)
         Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
@@ -220,8 +234,6 @@ void Close(Connection* connection, Holder holder)
     XCloseDisplay(connection->display);
     connection->display = nullptr;
     t_unlogged.clear();
-    if (holder != Holder::living)
-        delete connection;
 }
 
 // The owner's first call after another thread closed its connection.
@@ -231,11 +243,11 @@ void ForgetClosed()
     t_connection = nullptr;
     Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
     t_unlogged.clear();
+    std::unique_ptr<Connection> owner; // frees it on return
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
-        Connections().retired.erase(connection);
+        owner = Take(Connections().retired, connection);
     }
-    delete connection;
 }
 
 // Another thread's connection as the calling thread's for the scope.
@@ -338,7 +350,8 @@ Connection* Open()
         Log("cannot open the display \"%s\"", XDisplayName(nullptr));
         return nullptr;
     }
-    auto* connection = new Connection;
+    auto owner = std::make_unique<Connection>();
+    Connection* connection = owner.get();
     connection->display = display;
     connection->thread = GetCurrentThreadId();
     t_connection = connection;
@@ -402,7 +415,7 @@ Connection* Open()
     ScreensFromServer(*connection);
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
-        Connections().open.insert(connection);
+        Connections().open.emplace(connection, std::move(owner));
     }
     Tessik::Win::Detail::SetThreadWaitSource(ConnectionNumber(display), ReadyToRead, connection);
     return connection;
@@ -513,11 +526,13 @@ void WindowsAdopted(DWORD formerThread, bool formerEnded, const std::vector<HWND
     Connection* former = nullptr;
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
-        for (Connection* connection : Connections().open)
+        for (const auto& entry : Connections().open) {
+            Connection* connection = entry.first;
             if (connection != own && connection->thread == formerThread &&
                 std::any_of(windows.begin(), windows.end(),
                             [connection](HWND hwnd) { return Find(*connection, hwnd) != nullptr; }))
                 former = connection;
+        }
     }
     // Windows without an X window of another connection (hidden ones) need nothing of it.
     if (!former)

@@ -19,10 +19,17 @@
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct __GLXcontextRec* GLXContext;
 
 namespace Tessik::Win {
-struct HGLRC__;
-}
+// A GL context handle: the context on the window it was made for.
+struct HGLRC__
+{
+    GLXContext context = nullptr;
+    HWND window = nullptr;
+    Display* display = nullptr;
+};
+} // namespace Tessik::Win
 
 namespace Tessik::Win::X11::Detail {
 
@@ -130,7 +137,7 @@ struct Connection
     HCURSOR cursor = nullptr;                   // defined on the windows
     HWND topmost = nullptr;                     // last raised
     // The GL contexts made on its windows: they go with their window, whichever thread destroys it.
-    std::vector<Tessik::Win::HGLRC__*> glContexts;
+    std::vector<std::unique_ptr<Tessik::Win::HGLRC__>> glContexts;
     std::vector<void*> pixelFormats; // GLXFBConfig by pixel format - 1
     // The clipboard: our selection window, the time of the last user event (for owning), transfers.
     ::Window selectionWindow = 0;

@@ -15,13 +15,6 @@
 
 namespace Tessik::Win {
 
-struct HGLRC__
-{
-    GLXContext context = nullptr;
-    HWND window = nullptr;
-    Display* display = nullptr;
-};
-
 namespace X11::Detail {
 
 namespace {
@@ -80,6 +73,13 @@ Connection* ConnectionForDC(HDC dc, HWND* window)
     return Open();
 }
 
+// The connection's entry for a context handle, or the list's end.
+std::vector<std::unique_ptr<HGLRC__>>::iterator FindContext(Connection& connection, HGLRC context)
+{
+    return std::find_if(connection.glContexts.begin(), connection.glContexts.end(),
+                        [context](const std::unique_ptr<HGLRC__>& entry) { return entry.get() == context; });
+}
+
 // Where a window lies in its top-level window.
 RECT RectInTop(HWND window, HWND top)
 {
@@ -95,7 +95,7 @@ void ReleaseGl(Connection& connection, HWND hwnd)
 {
     auto& contexts = connection.glContexts;
     for (auto it = contexts.begin(); it != contexts.end();) {
-        HGLRC context = *it;
+        HGLRC context = it->get();
         if (context->window != hwnd) {
             ++it;
             continue;
@@ -107,7 +107,6 @@ void ReleaseGl(Connection& connection, HWND hwnd)
         }
         glXDestroyContext(connection.display, context->context);
         it = contexts.erase(it);
-        delete context;
     }
 }
 
@@ -228,9 +227,8 @@ HGLRC wglCreateContext(HDC dc)
             glXDestroyContext(connection->display, context);
         return nullptr;
     }
-    auto* result = new HGLRC__{context, hwnd, connection->display};
-    connection->glContexts.push_back(result);
-    return result;
+    connection->glContexts.push_back(std::make_unique<HGLRC__>(HGLRC__{context, hwnd, connection->display}));
+    return connection->glContexts.back().get();
 }
 
 BOOL wglMakeCurrent(HDC dc, HGLRC context)
@@ -242,8 +240,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
         ReleaseCurrentGl(*connection);
         return TRUE;
     }
-    if (std::find(connection->glContexts.begin(), connection->glContexts.end(), context) ==
-        connection->glContexts.end())
+    if (FindContext(*connection, context) == connection->glContexts.end())
         return FALSE;
     XWindow* window = Find(*connection, WindowFromDC(dc));
     if (!window || !window->gl)
@@ -261,14 +258,13 @@ BOOL wglDeleteContext(HGLRC context)
     if (!connection)
         return FALSE;
     auto& contexts = connection->glContexts;
-    auto it = std::find(contexts.begin(), contexts.end(), context);
+    auto it = FindContext(*connection, context);
     if (it == contexts.end())
         return FALSE;
     if (t_current == context)
         ReleaseCurrentGl(*connection);
     glXDestroyContext(connection->display, context->context);
     contexts.erase(it);
-    delete context;
     return TRUE;
 }
 
