@@ -73,71 +73,59 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
 # the user's, which must still be empty after the last test.
 tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= "$@"; }
-# A build that runs in the background, beside tests that leave cores idle: its output goes to build/<name>.log,
-# printed if it fails. `finish NAME` waits for it.
-mkdir -p build
-declare -A background=()
-start_beside() {
-  local name=$1
-  shift
-  "$@" >"build/$name.log" 2>&1 &
-  background[$name]=$!
-}
-finish() {
-  if ! wait "${background[$1]}"; then
-    tail -60 "build/$1.log"
-    status=1
-  fi
-}
-
-threads=false
-if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
-  threads=true
-  cmake --preset tsan >/dev/null
-  start_beside tsan-build cmake --build --preset tsan -j "$jobs"
-fi
-
 tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
-# The CPU of a build beside counts in the stage it ends in.
-stage "tests dev (tsan build beside)"
+stage "tests dev"
 
 if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
   # LeakSanitizer's tracer now and then crashes at the exit of an X client that passed (a fault of the runtime,
   # not a leak report): an executable that fails runs once more, so a failure that repeats still fails.
   tests xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/dev -L x11 -j 1 --repeat until-pass:2 --output-on-failure || status=1
-  stage "tests x11 (tsan build beside)"
+  stage "tests x11 (Xvfb)"
 fi
 
-# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
-# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
-# script JIT and interpreted, which must agree. The chunk run builds the plug-in, beside the tsan tests.
-fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@" -seed=1; }
-if $threads; then
-  finish tsan-build
-  stage "rest of the tsan build"
-  start_beside fuzz-chunk fuzz chunk -runs=20000
+if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan -j "$jobs"
+  stage "build tsan"
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
-  stage "tests tsan (fuzz build beside)"
-else
-  start_beside fuzz-chunk fuzz chunk -runs=20000
+  stage "tests tsan"
 fi
 if [ -n "$(ls -A "$user_home")" ]; then
   echo "test.sh: the tests wrote into the user's home:"
   (cd "$user_home" && find . -mindepth 1 | head -20)
   status=1
 fi
-finish fuzz-chunk
+
+# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
+# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
+# script JIT and interpreted, which must agree. The chunk run builds the plug-in; the other three run on one core
+# each, side by side (each log in build/fuzz-<name>.log, printed if it fails).
+mkdir -p build
+fuzz() {
+  local name=$1
+  FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@" -seed=1 >"build/fuzz-$name.log" 2>&1
+}
+# `reported NAME [PID]`: a failed run (or the run PID, once it ends, if it failed) is printed and fails the script.
+reported() {
+  if [ -z "${2:-}" ] || ! wait "$2"; then
+    tail -60 "build/fuzz-$1.log"
+    status=1
+  fi
+}
+fuzz chunk -runs=20000 || reported chunk
 stage "fuzz chunk (clang build, 20000)"
-# Each of these runs on one core: side by side, on the plug-in the chunk run built.
-FUZZ_NO_BUILD=1 start_beside fuzz-preset fuzz preset -runs=1000
-FUZZ_NO_BUILD=1 start_beside fuzz-model fuzz model -runs=1000
-start_beside fuzz-jit fuzz jit -runs=5000
-for run in preset model jit; do
-  finish fuzz-$run
-done
-stage "fuzz preset, model, jit"
+FUZZ_NO_BUILD=1 fuzz preset -runs=1000 &
+preset=$!
+FUZZ_NO_BUILD=1 fuzz model -runs=1000 &
+model=$!
+fuzz jit -runs=5000 &
+jit=$!
+reported preset $preset
+reported model $model
+reported jit $jit
+stage "fuzz preset, model, jit (side by side)"
 
 # The figure that later changes compare: CPU of every stage together, independent of how busy the machine is.
 times >"$cpu_file"
