@@ -36,6 +36,17 @@ void StrAssign(char*& target, const char* text)
     target = copy;
 }
 
+std::unique_ptr<char[]> StrDuplicateOwned(const char* text)
+{
+    return std::unique_ptr<char[]>(StrDuplicate(text));
+}
+
+void StrAssign(std::unique_ptr<char[]>& target, const char* text)
+{
+    if (text != target.get())
+        target = StrDuplicateOwned(text);
+}
+
 int StrLength(const char* text)
 {
     return text == nullptr ? 0 : int(std::strlen(text));

@@ -4,12 +4,16 @@
 
 #include <clocale>
 #include <locale.h>
+#include <memory>
 
 namespace Tessik::Core {
 
 // Copying and ownership. Arrays are allocated with new[]; the caller releases them with delete[].
 char* StrDuplicate(const char* text);
 void StrAssign(char*& target, const char* text);
+// The same for a text kept by its owner: null for null.
+std::unique_ptr<char[]> StrDuplicateOwned(const char* text);
+void StrAssign(std::unique_ptr<char[]>& target, const char* text);
 
 // Measuring and comparing; null is accepted.
 int StrLength(const char* text);

@@ -11,36 +11,33 @@ const Runtime::IClonableNamedObjectsFactory* CloneOf(const Runtime::IClonableNam
 } // namespace
 
 CObjectInfo::CObjectInfo(const char* name, const char* comment, const Runtime::IClonableNamedObjectsFactory* metadata)
-    : m_name(Core::StrDuplicate(name)), m_comment(Core::StrDuplicate(comment)), m_metadata(CloneOf(metadata), true)
+    : m_name(Core::StrDuplicateOwned(name)), m_comment(Core::StrDuplicateOwned(comment)),
+      m_metadata(CloneOf(metadata), true)
 {
 }
 
 CObjectInfo::CObjectInfo(const IConstObjectInfo& other)
-    : m_name(Core::StrDuplicate(other.GetName())), m_comment(Core::StrDuplicate(other.GetComment())),
+    : m_name(Core::StrDuplicateOwned(other.GetName())), m_comment(Core::StrDuplicateOwned(other.GetComment())),
       m_metadata(CloneOf(other.GetMetadata()), true)
 {
 }
 
 CObjectInfo::CObjectInfo(const CObjectInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), m_name(Core::StrDuplicate(other.m_name)),
-      m_comment(Core::StrDuplicate(other.m_comment)), m_metadata(CloneOf(other.GetMetadata()), true)
+    : IConstObjectInfo(), IObjectInfo(), m_name(Core::StrDuplicateOwned(other.m_name.get())),
+      m_comment(Core::StrDuplicateOwned(other.m_comment.get())), m_metadata(CloneOf(other.GetMetadata()), true)
 {
 }
 
-CObjectInfo::~CObjectInfo()
-{
-    delete[] m_name;
-    delete[] m_comment;
-}
+CObjectInfo::~CObjectInfo() = default;
 
 const char* CObjectInfo::GetName() const
 {
-    return m_name != nullptr ? m_name : "";
+    return m_name != nullptr ? m_name.get() : "";
 }
 
 const char* CObjectInfo::GetComment() const
 {
-    return m_comment != nullptr ? m_comment : "";
+    return m_comment != nullptr ? m_comment.get() : "";
 }
 
 void CObjectInfo::Assign(const IConstObjectInfo& other)

@@ -7,6 +7,8 @@
 #include "core/TypeInfo.h"
 #include "datamodel/NamedObjectsFactory.h"
 
+#include <memory>
+
 namespace Tessik::DataModel {
 class IConstObjectInfo
 {
@@ -68,8 +70,8 @@ protected:
 
 private:
     mutable Core::CEventProvider m_infoChanged;
-    char* m_name;
-    char* m_comment;
+    std::unique_ptr<char[]> m_name;
+    std::unique_ptr<char[]> m_comment;
     Core::TOwnership<const Runtime::IClonableNamedObjectsFactory> m_metadata;
 };
 } // namespace Tessik::DataModel

@@ -34,7 +34,7 @@ const char* GetDefaultNumberFormat(int type)
 CParamInfo::CParamInfo(int type, double min, double max, double defaultValue, const char* name, const char* unit,
                        const char* comment, IParamValueToText* converter, IParamPositionMapper* mapper,
                        const Runtime::IClonableNamedObjectsFactory* metadata)
-    : CObjectInfo(name, comment, metadata), m_type(type), m_unit(Core::StrDuplicate(unit)), m_min(min), m_max(max),
+    : CObjectInfo(name, comment, metadata), m_type(type), m_unit(Core::StrDuplicateOwned(unit)), m_min(min), m_max(max),
       m_default(defaultValue), m_linearMapper(type, min, max),
       m_converter(converter != nullptr ? converter : NewDefaultConverter(type), true),
       m_mapper(mapper != nullptr ? mapper : &m_linearMapper, mapper != nullptr)
@@ -43,7 +43,7 @@ CParamInfo::CParamInfo(int type, double min, double max, double defaultValue, co
 
 CParamInfo::CParamInfo(const IConstParamInfo& other)
     : CObjectInfo(static_cast<const IConstObjectInfo&>(other)), m_type(other.GetType()),
-      m_unit(Core::StrDuplicate(other.GetUnit())), m_min(other.GetMin()), m_max(other.GetMax()),
+      m_unit(Core::StrDuplicateOwned(other.GetUnit())), m_min(other.GetMin()), m_max(other.GetMax()),
       m_default(other.GetDefault()), m_linearMapper(m_type, m_min, m_max),
       m_converter(CloneConverter(other.GetValueToText(), m_type), true), m_mapper(&m_linearMapper, false)
 {
@@ -52,17 +52,14 @@ CParamInfo::CParamInfo(const IConstParamInfo& other)
 
 CParamInfo::CParamInfo(const CParamInfo& other)
     : IConstObjectInfo(), IObjectInfo(), IConstParamInfo(), IParamInfo(), CObjectInfo(other), m_type(other.m_type),
-      m_unit(Core::StrDuplicate(other.m_unit)), m_min(other.m_min), m_max(other.m_max), m_default(other.m_default),
-      m_linearMapper(m_type, m_min, m_max), m_converter(CloneConverter(other.m_converter.GetObject(), m_type), true),
-      m_mapper(&m_linearMapper, false)
+      m_unit(Core::StrDuplicateOwned(other.m_unit.get())), m_min(other.m_min), m_max(other.m_max),
+      m_default(other.m_default), m_linearMapper(m_type, m_min, m_max),
+      m_converter(CloneConverter(other.m_converter.GetObject(), m_type), true), m_mapper(&m_linearMapper, false)
 {
     HoldMapperClone(other.m_mapper.GetObject());
 }
 
-CParamInfo::~CParamInfo()
-{
-    delete[] m_unit;
-}
+CParamInfo::~CParamInfo() = default;
 
 CParamInfo& CParamInfo::operator=(const CParamInfo& other)
 {
@@ -78,7 +75,7 @@ CParamInfo& CParamInfo::operator=(const IConstParamInfo& other)
 
 const char* CParamInfo::GetUnit() const
 {
-    return m_unit != nullptr ? m_unit : "";
+    return m_unit != nullptr ? m_unit.get() : "";
 }
 
 void CParamInfo::SetType(int type)

@@ -81,7 +81,7 @@ private:
     void HoldMapperClone(const IParamPositionMapper* mapper);
 
     int m_type;
-    char* m_unit;
+    std::unique_ptr<char[]> m_unit;
     double m_min;
     double m_max;
     double m_default;

@@ -5,23 +5,19 @@
 namespace Tessik::DataModel::Objects {
 CProductInfo::CProductInfo(const char* maker, const char* name, const char* version, const char* legalNotice,
                            const char* description)
-    : CObjectInfo(name, description, nullptr), m_maker(maker), m_version(Core::StrDuplicate(version)),
-      m_legalNotice(Core::StrDuplicate(legalNotice))
+    : CObjectInfo(name, description, nullptr), m_maker(maker), m_version(Core::StrDuplicateOwned(version)),
+      m_legalNotice(Core::StrDuplicateOwned(legalNotice))
 {
 }
 
 CProductInfo::CProductInfo(const IConstProductInfo& other)
     : CObjectInfo(static_cast<const IConstObjectInfo&>(other)), m_maker(other.GetMaker()),
-      m_shortName(other.GetShortName()), m_version(Core::StrDuplicate(other.GetVersion())),
-      m_legalNotice(Core::StrDuplicate(other.GetLegalNotice()))
+      m_shortName(other.GetShortName()), m_version(Core::StrDuplicateOwned(other.GetVersion())),
+      m_legalNotice(Core::StrDuplicateOwned(other.GetLegalNotice()))
 {
 }
 
-CProductInfo::~CProductInfo()
-{
-    delete[] m_version;
-    delete[] m_legalNotice;
-}
+CProductInfo::~CProductInfo() = default;
 
 const char* CProductInfo::GetShortName() const
 {

@@ -34,8 +34,8 @@ public:
 
     const char* GetMaker() const override { return m_maker.GetCString(); }
     const char* GetShortName() const override;
-    const char* GetVersion() const override { return m_version; }
-    const char* GetLegalNotice() const override { return m_legalNotice; }
+    const char* GetVersion() const override { return m_version.get(); }
+    const char* GetLegalNotice() const override { return m_legalNotice.get(); }
 
     // Both notify, changed or not.
     void SetVersion(const char* version);
@@ -48,7 +48,7 @@ public:
 private:
     Core::CCharString m_maker;
     Core::CCharString m_shortName;
-    char* m_version;
-    char* m_legalNotice;
+    std::unique_ptr<char[]> m_version;
+    std::unique_ptr<char[]> m_legalNotice;
 };
 } // namespace Tessik::DataModel::Objects

@@ -6,25 +6,22 @@ namespace Tessik::DataModel::Objects {
 
 CStringInfo::CStringInfo(const char* name, const char* comment, const char* defaultText,
                          const Runtime::IClonableNamedObjectsFactory* metadata)
-    : CObjectInfo(name, comment, metadata), m_default(Core::StrDuplicate(defaultText))
+    : CObjectInfo(name, comment, metadata), m_default(Core::StrDuplicateOwned(defaultText))
 {
 }
 
 CStringInfo::CStringInfo(const IConstStringInfo& other)
-    : CObjectInfo(static_cast<const IConstObjectInfo&>(other)), m_default(Core::StrDuplicate(other.GetDefault()))
+    : CObjectInfo(static_cast<const IConstObjectInfo&>(other)), m_default(Core::StrDuplicateOwned(other.GetDefault()))
 {
 }
 
 CStringInfo::CStringInfo(const CStringInfo& other)
     : IConstObjectInfo(), IObjectInfo(), IConstStringInfo(), IStringInfo(), CObjectInfo(other),
-      m_default(Core::StrDuplicate(other.m_default))
+      m_default(Core::StrDuplicateOwned(other.m_default.get()))
 {
 }
 
-CStringInfo::~CStringInfo()
-{
-    delete[] m_default;
-}
+CStringInfo::~CStringInfo() = default;
 
 CStringInfo& CStringInfo::operator=(const CStringInfo& other)
 {
@@ -34,7 +31,7 @@ CStringInfo& CStringInfo::operator=(const CStringInfo& other)
 
 const char* CStringInfo::GetDefault() const
 {
-    return m_default != nullptr ? m_default : "";
+    return m_default != nullptr ? m_default.get() : "";
 }
 
 void CStringInfo::SetDefault(const char* text)

@@ -39,7 +39,7 @@ public:
     void CopyFrom(const IConstStringInfo& other) override;
 
 private:
-    char* m_default = nullptr;
+    std::unique_ptr<char[]> m_default;
 };
 
 } // namespace Tessik::DataModel::Objects

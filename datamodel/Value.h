@@ -8,6 +8,7 @@
 #include "datamodel/Capture.h"
 #include "math/DynamicPropertyValue.h"
 
+#include <memory>
 #include <type_traits>
 
 namespace Tessik::Math {
@@ -111,19 +112,13 @@ public:
     TValue() = default;
     TValue(const TValue&) = delete;
     TValue& operator=(const TValue&) = delete;
-    ~TValue() override { Release(); }
+    ~TValue() override = default;
 
-    virtual bool IsEqual(const char* value) const { return E()(value, m_text); }
+    virtual bool IsEqual(const char* value) const { return E()(value, m_text.get()); }
     // Stores a copy as SetValue does, without notifying.
-    virtual void AssignWithoutNotify(const char* value)
-    {
-        char* copy = StrDuplicate(value);
-        Release();
-        m_text = copy;
-        m_owned = true;
-    }
+    virtual void AssignWithoutNotify(const char* value) { m_text = StrDuplicateOwned(value); }
 
-    const char* GetValue() const override { return m_text; }
+    const char* GetValue() const override { return m_text.get(); }
     void SetValue(const char* value) override
     {
         if (IsEqual(value))
@@ -134,15 +129,7 @@ public:
     IEventProvider& GetValueChangedEvent() const override { return m_valueChangedEvent; }
 
 private:
-    void Release()
-    {
-        if (m_owned)
-            delete[] m_text;
-        m_text = nullptr;
-    }
-
-    char* m_text = nullptr;
-    bool m_owned = true;
+    std::unique_ptr<char[]> m_text;
     mutable P m_valueChangedEvent;
 };
 

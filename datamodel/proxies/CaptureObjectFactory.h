@@ -5,6 +5,7 @@
 #include "datamodel/Capture.h"
 #include "datamodel/CaptureObject.h"
 
+#include <memory>
 #include <type_traits>
 
 namespace Tessik::Core {
@@ -17,14 +18,14 @@ template <>
 struct TFactoryValue<const char*>
 {
     using Owned = char*;
-    static void Delete(char* text) { delete[] text; }
+    using Holder = std::unique_ptr<char[]>;
 };
 
 template <class X>
 struct TFactoryValue<const X&>
 {
     using Owned = X*;
-    static void Delete(X* object) { delete object; }
+    using Holder = std::unique_ptr<X>;
 };
 
 template <class T>

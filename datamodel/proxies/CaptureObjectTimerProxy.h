@@ -65,7 +65,7 @@ public:
         if (!m_hasCopy)
             Fetch();
         if constexpr (std::is_pointer_v<T>)
-            return m_copy;
+            return m_copy.get();
         else
             return *m_copy;
     }
@@ -76,8 +76,7 @@ public:
 protected:
     void Fetch() const
     {
-        DropCopy();
-        m_copy = m_source->CreateValue();
+        m_copy.reset(m_source->CreateValue());
         m_hasCopy = true;
     }
 
@@ -86,12 +85,11 @@ protected:
 private:
     void DropCopy() const
     {
-        Copy::Delete(m_copy);
-        m_copy = nullptr;
+        m_copy.reset();
         m_hasCopy = false;
     }
 
-    mutable typename Copy::Owned m_copy = nullptr;
+    mutable typename Copy::Holder m_copy;
     mutable bool m_hasCopy = false;
 };
 
