@@ -121,12 +121,9 @@ bool CCancellableThreadInvoker::InvokeAsync(Core::ICommand* command, bool destro
         // Kept alive by the list while the target decides.
         cancellable->AddRef();
     }
-    auto* wrapper = new CCancellableCommandWrapper(cancellable);
-    bool posted = m_target->InvokeAsync(wrapper, true);
+    const bool posted = HandOverOwned(*m_target, std::make_unique<CCancellableCommandWrapper>(cancellable),
+                                      [cancellable] { return cancellable->IsWrapperGone(); });
     if (!posted) {
-        // Most invokers leave a refused command to the caller; the window invokers delete it.
-        if (!cancellable->IsWrapperGone())
-            delete wrapper;
         Core::CLockGuard guard(m_lock);
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
             if (*it == cancellable) {

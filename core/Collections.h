@@ -5,7 +5,9 @@
 #include "core/Containers.h"
 #include "core/DynamicVector.h"
 
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace Tessik::CoreUtilities {
 
@@ -90,53 +92,44 @@ public:
         }
         return *this;
     }
-    ~TCollection() override { Resize(0); }
+    ~TCollection() override = default;
 
-    int GetCount() const override { return m_elements.GetCount(); }
+    int GetCount() const override { return static_cast<int>(m_elements.size()); }
 
     // Deletes what index held and stores a new E copied from element.
-    void SetAt(int index, const I& element)
-    {
-        E* copy = MakeCopy(element);
-        delete m_elements[index];
-        m_elements[index] = copy;
-    }
+    void SetAt(int index, const I& element) { m_elements[static_cast<std::size_t>(index)] = MakeCopy(element); }
 
     // New positions get default elements; dropped ones are deleted.
     void Resize(int count)
     {
-        const int oldCount = m_elements.GetCount();
-        for (int i = count; i < oldCount; ++i) {
-            delete m_elements[i];
-            m_elements[i] = nullptr;
-        }
-        m_elements.Resize(count, true);
-        for (int i = oldCount; i < count; ++i)
-            m_elements[i] = new E();
+        const std::size_t oldCount = m_elements.size();
+        m_elements.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+        for (std::size_t i = oldCount; i < m_elements.size(); ++i)
+            m_elements[i] = std::make_unique<E>();
     }
 
-    E& GetElement(int index) { return *m_elements[index]; }
-    const E& GetElement(int index) const { return *m_elements[index]; }
+    E& GetElement(int index) { return *m_elements[static_cast<std::size_t>(index)]; }
+    const E& GetElement(int index) const { return *m_elements[static_cast<std::size_t>(index)]; }
 
 private:
-    static E* MakeCopy(const I& element)
+    static std::unique_ptr<E> MakeCopy(const I& element)
     {
         if constexpr (std::is_constructible_v<E, const I&>)
-            return new E(element);
+            return std::make_unique<E>(element);
         else
-            return new E(dynamic_cast<const E&>(element));
+            return std::make_unique<E>(dynamic_cast<const E&>(element));
     }
 
     void CopyFrom(const TCollection& other)
     {
-        m_elements.Resize(other.GetCount(), true);
-        for (int i = 0; i < other.GetCount(); ++i)
-            m_elements[i] = new E(*other.m_elements[i]);
+        m_elements.reserve(other.m_elements.size());
+        for (const std::unique_ptr<E>& element : other.m_elements)
+            m_elements.push_back(std::make_unique<E>(*element));
     }
 
-    I* ElementAt(int index) const { return m_elements[index]; }
+    I* ElementAt(int index) const { return m_elements[static_cast<std::size_t>(index)].get(); }
 
-    Core::TDynamicVector<E*, Core::CStepGrowthStrategy, Core::TMemoryCopier<E*>> m_elements;
+    std::vector<std::unique_ptr<E>> m_elements;
 };
 
 } // namespace Tessik::CoreUtilities

@@ -152,10 +152,9 @@ void CMessageLoop::Stop()
 bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
 {
     if (IsInvokerThread()) {
+        const std::unique_ptr<Core::ICommand> owned = AdoptAccepted(command, destroyAfter);
         if (command != nullptr)
             command->Execute();
-        if (destroyAfter)
-            delete command;
         return true;
     }
     CSyncWait wait;

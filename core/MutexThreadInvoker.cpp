@@ -8,12 +8,11 @@ bool CMutexThreadInvoker::Invoke(Core::ICommand* command, bool destroyAfter)
 {
     if (command == nullptr)
         return true;
+    const std::unique_ptr<Core::ICommand> owned = AdoptAccepted(command, destroyAfter);
     {
         Core::CLockGuard guard(m_lock);
         command->Execute();
     }
-    if (destroyAfter)
-        delete command;
     return true;
 }
 

@@ -12,13 +12,19 @@ CPostedCommand::~CPostedCommand()
 
 bool CPostedCommand::Post(IThreadInvoker& target, CPostedCommand* command)
 {
+    std::unique_ptr<Core::ICommand> owned(command);
     auto deleted = std::make_shared<std::atomic<bool>>(false);
     command->m_deleted = deleted;
-    if (target.InvokeAsync(command, true))
-        return true;
-    if (!deleted->load())
-        delete command;
-    return false;
+    return HandOverOwned(target, std::move(owned), [&deleted] { return deleted->load(); });
+}
+
+bool HandOverOwned(IThreadInvoker& target, std::unique_ptr<Core::ICommand> command,
+                   const std::function<bool()>& deletedByTarget)
+{
+    const bool posted = target.InvokeAsync(command.get(), true);
+    if (posted || deletedByTarget())
+        static_cast<void>(command.release());
+    return posted;
 }
 
 class CLivenessToken::CGuardedCommand : public CPostedCommand

@@ -23,6 +23,11 @@ private:
     std::shared_ptr<std::atomic<bool>> m_deleted;
 };
 
+// Hands an owned command to the target's InvokeAsync. A refused one is deleted here unless deletedByTarget
+// says the target has already deleted it. Returns whether it was posted.
+bool HandOverOwned(IThreadInvoker& target, std::unique_ptr<Core::ICommand> command,
+                   const std::function<bool()>& deletedByTarget);
+
 class CLivenessToken
 {
 public:

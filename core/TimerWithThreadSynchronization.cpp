@@ -56,36 +56,35 @@ CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider*
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {
     m_liveness.Revoke();
-    // Stopped on the provider rather than only deleted, so that it never ticks a deleted adapter.
-    for (auto& item : m_adapters) {
-        if (m_underlying != nullptr)
-            m_underlying->StopTimer(item.second, true);
-        else
-            delete item.second;
-    }
+    for (auto& item : m_adapters)
+        Retire(std::move(item.second));
     m_adapters.clear();
+}
+
+void CTimerWithThreadSynchronization::Retire(std::unique_ptr<CThreadSyncCommandAdapter> adapter)
+{
+    // The provider deletes it rather than us, so that it never ticks a deleted adapter.
+    if (m_underlying != nullptr)
+        m_underlying->StopTimer(adapter.release(), true);
 }
 
 bool CTimerWithThreadSynchronization::StartTimer(int periodMs, Core::ICommand* command)
 {
     if (command == nullptr || m_underlying == nullptr)
         return false;
-    CThreadSyncCommandAdapter*& adapter = m_adapters[command];
+    std::unique_ptr<CThreadSyncCommandAdapter>& adapter = m_adapters[command];
     if (adapter == nullptr)
-        adapter = new CThreadSyncCommandAdapter(command, this);
-    return m_underlying->StartTimer(periodMs, adapter);
+        adapter = std::make_unique<CThreadSyncCommandAdapter>(command, this);
+    return m_underlying->StartTimer(periodMs, adapter.get());
 }
 
 void CTimerWithThreadSynchronization::StopTimer(Core::ICommand* command, bool destroyCommand)
 {
     auto found = m_adapters.find(command);
     if (found != m_adapters.end()) {
-        CThreadSyncCommandAdapter* adapter = found->second;
+        std::unique_ptr<CThreadSyncCommandAdapter> adapter = std::move(found->second);
         m_adapters.erase(found);
-        if (m_underlying != nullptr)
-            m_underlying->StopTimer(adapter, true);
-        else
-            delete adapter;
+        Retire(std::move(adapter));
     }
     if (destroyCommand)
         delete command;

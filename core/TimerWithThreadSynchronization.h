@@ -7,6 +7,7 @@
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace Tessik::System {
@@ -32,10 +33,11 @@ private:
     class CThreadSyncCommandAdapter;
 
     void Run(Core::ICommand* command);
+    void Retire(std::unique_ptr<CThreadSyncCommandAdapter> adapter);
 
     ITimerProvider* m_underlying;
     IThreadInvoker* m_invoker;
-    std::unordered_map<Core::ICommand*, CThreadSyncCommandAdapter*> m_adapters;
+    std::unordered_map<Core::ICommand*, std::unique_ptr<CThreadSyncCommandAdapter>> m_adapters;
     CLivenessToken m_liveness;
 };
 

@@ -106,12 +106,12 @@ void CWin32ThreadInvokerBase::AttachWindow(Win::HWND window)
 
 void CWin32ThreadInvokerBase::Finish(CPendingInvocation* invocation, bool run)
 {
+    // A posted record is ours from here; a synchronous one stays with its sender.
+    const std::unique_ptr<CPendingInvocation> posted(invocation->synchronous ? nullptr : invocation);
     if (run && invocation->ownership.GetObject())
         invocation->ownership.GetObject()->Execute();
-    if (!invocation->synchronous) {
-        delete invocation;
+    if (posted)
         return;
-    }
     invocation->ownership.Reset();
     CLockGuard lock(m_setLock);
     invocation->ran = run;
