@@ -74,24 +74,23 @@ void CCharString::Assign(const char* text, bool shrink)
 
 void CCharString::Adopt(char* buffer)
 {
-    if (buffer != nullptr && buffer == m_data) {
+    if (buffer != nullptr && buffer == m_data.get()) {
         m_count = int(std::strlen(buffer)) + 1;
         return;
     }
     ReleaseArray();
     if (buffer != nullptr) {
-        m_data = buffer;
+        m_data.reset(buffer);
         m_count = m_capacity = int(std::strlen(buffer)) + 1;
     }
 }
 
 char* CCharString::Detach()
 {
-    char* buffer = m_data;
+    char* buffer = m_data.release();
     // A cleared string still holds its old bytes: hand out the empty text it stands for.
     if (buffer != nullptr && m_count == 0)
         buffer[0] = 0;
-    m_data = nullptr;
     m_count = m_capacity = 0;
     return buffer;
 }
@@ -106,7 +105,7 @@ char* CCharString::Duplicate() const
 
 const char* CCharString::GetCString() const
 {
-    return m_count < 2 ? kEmptyText : m_data;
+    return m_count < 2 ? kEmptyText : m_data.get();
 }
 
 int CCharString::GetLength() const
@@ -123,7 +122,7 @@ char* CCharString::GetAt(int index)
 {
     if (m_count == 0 || index < 0 || index > GetLength())
         return const_cast<char*>(kEmptyText);
-    return m_data + index;
+    return m_data.get() + index;
 }
 
 bool CCharString::operator==(const CCharString& other) const
@@ -184,13 +183,13 @@ void CCharString::Append(const char* bytes, int length, bool shrink)
         // The resize may free the bytes being appended.
         CCharString copy;
         copy.SetBytes(bytes, length, true, false);
-        Append(copy.m_data, length, shrink);
+        Append(copy.m_data.get(), length, shrink);
         return;
     }
     const int oldLength = GetLength();
     Vector::Resize(oldLength + length + 1, shrink);
     if (length > 0)
-        std::memcpy(m_data + oldLength, bytes, std::size_t(length));
+        std::memcpy(m_data.get() + oldLength, bytes, std::size_t(length));
     m_data[oldLength + length] = 0;
 }
 
@@ -206,8 +205,8 @@ void CCharString::Insert(const char* text, int position)
     }
     const int textLength = int(std::strlen(text));
     Vector::Resize(length + textLength + 1, false);
-    std::memmove(m_data + position + textLength, m_data + position, std::size_t(length - position));
-    std::memcpy(m_data + position, text, std::size_t(textLength));
+    std::memmove(m_data.get() + position + textLength, m_data.get() + position, std::size_t(length - position));
+    std::memcpy(m_data.get() + position, text, std::size_t(textLength));
     m_data[length + textLength] = 0;
 }
 
@@ -227,23 +226,22 @@ int CCharString::Replace(const char* pattern, const char* replacement)
         return n;
     }
     // Built aside, so pattern and replacement may even point into this string.
-    char* buffer = new char[newLength + 1];
-    const char* text = m_data;
+    auto buffer = std::make_unique<char[]>(std::size_t(newLength) + 1);
+    const char* text = m_data.get();
     int from = 0;
     int to = 0;
     while (from < length) {
         const int match = StrFind(text, pattern, from);
         if (match < 0)
             break;
-        std::memcpy(buffer + to, text + from, std::size_t(match - from));
+        std::memcpy(buffer.get() + to, text + from, std::size_t(match - from));
         to += match - from;
-        std::memcpy(buffer + to, replacement, std::size_t(replacementLength));
+        std::memcpy(buffer.get() + to, replacement, std::size_t(replacementLength));
         to += replacementLength;
         from = match + patternLength;
     }
-    std::memcpy(buffer + to, text + from, std::size_t(length - from) + 1);
-    delete[] m_data;
-    m_data = buffer;
+    std::memcpy(buffer.get() + to, text + from, std::size_t(length - from) + 1);
+    m_data = std::move(buffer);
     m_count = m_capacity = newLength + 1;
     return n;
 }
@@ -263,7 +261,7 @@ void CCharString::AssignSubString(const CCharString& source, int first, int last
         Vector::Resize(0, shrink);
         return;
     }
-    SetBytes(source.m_data + first, last - first + 1, shrink, true);
+    SetBytes(source.m_data.get() + first, last - first + 1, shrink, true);
 }
 
 void CCharString::GetSubString(int first, int last, CCharString& out) const
@@ -277,7 +275,7 @@ void CCharString::AssignLeft(const CCharString& source, int count, bool shrink)
     if (n <= 0)
         ReleaseArray();
     else
-        SetBytes(source.m_data, n, shrink, true);
+        SetBytes(source.m_data.get(), n, shrink, true);
 }
 
 void CCharString::Truncate(int length, bool shrink)
@@ -317,7 +315,7 @@ void CCharString::FormatInPlace(const char* format, ...)
     for (;;) {
         va_list attempt;
         va_copy(attempt, args);
-        const int n = std::vsnprintf(m_data, std::size_t(m_capacity), format, attempt);
+        const int n = std::vsnprintf(m_data.get(), std::size_t(m_capacity), format, attempt);
         va_end(attempt);
         if (n < 0) {
             // Unencodable argument: leave the empty text rather than a partial one.
@@ -361,7 +359,7 @@ bool CCharString::ToInt(int& value, int base) const
 bool CCharString::Overlaps(const char* bytes) const
 {
     const std::less<const char*> before;
-    return m_data != nullptr && !before(bytes, m_data) && before(bytes, m_data + m_capacity);
+    return m_data != nullptr && !before(bytes, m_data.get()) && before(bytes, m_data.get() + m_capacity);
 }
 
 void CCharString::SetBytes(const char* bytes, int length, bool shrink, bool keep)
@@ -369,7 +367,7 @@ void CCharString::SetBytes(const char* bytes, int length, bool shrink, bool keep
     if (Overlaps(bytes)) {
         CCharString copy;
         copy.SetBytes(bytes, length, true, false);
-        SetBytes(copy.m_data, length, shrink, keep);
+        SetBytes(copy.m_data.get(), length, shrink, keep);
         return;
     }
     if (keep)
@@ -377,7 +375,7 @@ void CCharString::SetBytes(const char* bytes, int length, bool shrink, bool keep
     else
         TNCDynamicVector::Resize(length + 1, shrink);
     if (length > 0)
-        std::memcpy(m_data, bytes, std::size_t(length));
+        std::memcpy(m_data.get(), bytes, std::size_t(length));
     m_data[length] = 0;
 }
 

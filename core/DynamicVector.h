@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -43,7 +44,7 @@ public:
     explicit TNCDynamicVector(int count)
     {
         if (count > 0) {
-            m_data = new E[count]();
+            m_data = std::make_unique<E[]>(std::size_t(count));
             m_count = m_capacity = count;
         }
     }
@@ -62,8 +63,8 @@ public:
 
     int GetCount() const { return m_count; }
     int GetCapacity() const { return m_capacity; }
-    E* GetData() { return m_data; }
-    const E* GetData() const { return m_data; }
+    E* GetData() { return m_data.get(); }
+    const E* GetData() const { return m_data.get(); }
     E& operator[](int index) { return m_data[index]; }
     const E& operator[](int index) const { return m_data[index]; }
 
@@ -82,18 +83,16 @@ protected:
     // Replaces the array by one of the given capacity; copy, when given, carries the first keep elements.
     void Reallocate(int capacity, int keep, void (*copy)(E*, const E*, int) = nullptr)
     {
-        E* data = capacity > 0 ? new E[capacity]() : nullptr;
+        std::unique_ptr<E[]> data = capacity > 0 ? std::make_unique<E[]>(std::size_t(capacity)) : nullptr;
         if (copy != nullptr)
-            copy(data, m_data, std::min(keep, capacity));
-        delete[] m_data;
-        m_data = data;
+            copy(data.get(), m_data.get(), std::min(keep, capacity));
+        m_data = std::move(data);
         m_capacity = capacity;
     }
 
     void ReleaseArray()
     {
-        delete[] m_data;
-        m_data = nullptr;
+        m_data.reset();
         m_count = m_capacity = 0;
     }
 
@@ -104,7 +103,7 @@ protected:
         std::swap(m_capacity, other.m_capacity);
     }
 
-    E* m_data = nullptr;
+    std::unique_ptr<E[]> m_data;
     int m_count = 0;
     int m_capacity = 0;
     S m_strategy;
@@ -127,7 +126,7 @@ public:
         if (this != &other) {
             // The capacity follows the strategy, as for any resize; the old elements are overwritten.
             Base::Resize(other.m_count, true);
-            C::Copy(this->m_data, other.m_data, other.m_count);
+            C::Copy(this->m_data.get(), other.m_data.get(), other.m_count);
         }
         return *this;
     }
@@ -156,9 +155,9 @@ private:
     void CopyFrom(const TDynamicVector& other)
     {
         if (other.m_count > 0) {
-            this->m_data = new E[other.m_count]();
+            this->m_data = std::make_unique<E[]>(std::size_t(other.m_count));
             this->m_count = this->m_capacity = other.m_count;
-            C::Copy(this->m_data, other.m_data, other.m_count);
+            C::Copy(this->m_data.get(), other.m_data.get(), other.m_count);
         }
     }
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace Tessik::System {
@@ -101,12 +102,12 @@ std::string Utf16ToUtf8(const char16_t* text)
 
 // Makes room for n units plus the terminator, discarding the old content.
 template <typename C>
-void Reserve(C*& buffer, int& capacity, std::size_t n)
+void Reserve(std::unique_ptr<C[]>& buffer, int& capacity, std::size_t n)
 {
     if (static_cast<std::size_t>(capacity) >= n + 1)
         return;
-    delete[] buffer;
-    buffer = new C[n + 1];
+    buffer.reset();
+    buffer.reset(new C[n + 1]);
     capacity = static_cast<int>(n + 1);
 }
 
@@ -116,14 +117,15 @@ void CWideStringBuffer::Reset()
 {
     m_wideCapacity = 0;
     m_narrowCapacity = 0;
-    m_wide = nullptr;
-    m_narrow = nullptr;
+    // Forgotten, not freed: whoever reset the record keeps what it handed out.
+    static_cast<void>(m_wide.release());
+    static_cast<void>(m_narrow.release());
 }
 
 void CWideStringBuffer::Free()
 {
-    delete[] m_wide;
-    delete[] m_narrow;
+    m_wide.reset();
+    m_narrow.reset();
     Reset();
 }
 
@@ -133,9 +135,9 @@ const char16_t* CWideStringBuffer::NarrowToWide(unsigned codePage, const char* t
         return nullptr;
     const std::u16string wide = Utf8ToUtf16(text);
     Reserve(m_wide, m_wideCapacity, wide.size());
-    std::memcpy(m_wide, wide.data(), wide.size() * sizeof(char16_t));
+    std::memcpy(m_wide.get(), wide.data(), wide.size() * sizeof(char16_t));
     m_wide[wide.size()] = 0;
-    return m_wide;
+    return m_wide.get();
 }
 
 const char* CWideStringBuffer::WideToNarrow(unsigned codePage, const char16_t* text)
@@ -144,29 +146,25 @@ const char* CWideStringBuffer::WideToNarrow(unsigned codePage, const char16_t* t
         return nullptr;
     const std::string narrow = Utf16ToUtf8(text);
     Reserve(m_narrow, m_narrowCapacity, narrow.size());
-    std::memcpy(m_narrow, narrow.data(), narrow.size());
+    std::memcpy(m_narrow.get(), narrow.data(), narrow.size());
     m_narrow[narrow.size()] = 0;
-    return m_narrow;
+    return m_narrow.get();
 }
 
 char16_t* CWideStringBuffer::ToWideDetached(const char* text)
 {
     if (!ToWide(text))
         return nullptr;
-    char16_t* result = m_wide;
-    m_wide = nullptr;
     m_wideCapacity = 0;
-    return result;
+    return m_wide.release();
 }
 
 char* CWideStringBuffer::FromWide(const char16_t* text)
 {
     if (!FromWideBuffered(text))
         return nullptr;
-    char* result = m_narrow;
-    m_narrow = nullptr;
     m_narrowCapacity = 0;
-    return result;
+    return m_narrow.release();
 }
 
 } // namespace Tessik::System

@@ -2,6 +2,8 @@
 // next, so that code converting many texts allocates only for a text longer than any before.
 #pragma once
 
+#include <memory>
+
 namespace Tessik::System {
 
 constexpr unsigned kCodePageUtf8 = 65001;
@@ -36,8 +38,8 @@ public:
 private:
     int m_wideCapacity;
     int m_narrowCapacity;
-    char16_t* m_wide;
-    char* m_narrow;
+    std::unique_ptr<char16_t[]> m_wide;
+    std::unique_ptr<char[]> m_narrow;
 };
 
 } // namespace Tessik::System
