@@ -39,7 +39,8 @@ struct CMessageLoop::CTimerEntry
     Core::ICommand* command = nullptr;
     bool queued = false; // among the due entries, not scanned until it has run
     bool running = false;
-    bool destroyAfterRun = false; // loop thread only
+    // Loop thread only: a command stopped by its own run with destroyCommand, deleted once the run returns.
+    std::unique_ptr<Core::ICommand> destroyAfterRun;
 };
 
 // A flag word the loop sleeps on. A poll is one atomic exchange and never enters the kernel, and a wake
@@ -152,7 +153,7 @@ void CMessageLoop::Stop()
 bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
 {
     if (IsInvokerThread()) {
-        const std::unique_ptr<Core::ICommand> owned = AdoptAccepted(command, destroyAfter);
+        const std::unique_ptr<Core::ICommand> owned = Core::AdoptIfOwned(command, destroyAfter);
         if (command != nullptr)
             command->Execute();
         return true;
@@ -301,12 +302,9 @@ void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
         if (running)
             m_runsFinished.WaitWhile(finished);
     }
-    if (!destroyCommand || command == nullptr)
-        return;
-    if (fromOwnCommand)
-        entry->destroyAfterRun = true;
-    else
-        delete command;
+    std::unique_ptr<Core::ICommand> stopped = Core::AdoptIfOwned(command, destroyCommand);
+    if (stopped != nullptr && fromOwnCommand)
+        entry->destroyAfterRun = std::move(stopped);
 }
 
 void CMessageLoop::Body()
@@ -396,7 +394,7 @@ bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std
     Core::ICommand* command = entry->command;
     if (command != nullptr)
         command->Execute();
-    const bool destroy = entry->destroyAfterRun;
+    const std::unique_ptr<Core::ICommand> stopped = std::move(entry->destroyAfterRun);
     const bool loopAlive = alive;
     if (loopAlive) {
         Core::CLockGuard guard(m_timerLock);
@@ -406,8 +404,6 @@ bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std
         m_runsFinished.Value().fetch_add(1);
         m_runsFinished.WakeAll();
     }
-    if (destroy)
-        delete command;
     return loopAlive;
 }
 

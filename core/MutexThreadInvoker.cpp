@@ -1,6 +1,7 @@
 #include "core/MutexThreadInvoker.h"
 
 #include "core/Lock.h"
+#include "core/Ownership.h"
 
 namespace Tessik::System {
 
@@ -8,7 +9,7 @@ bool CMutexThreadInvoker::Invoke(Core::ICommand* command, bool destroyAfter)
 {
     if (command == nullptr)
         return true;
-    const std::unique_ptr<Core::ICommand> owned = AdoptAccepted(command, destroyAfter);
+    const std::unique_ptr<Core::ICommand> owned = Core::AdoptIfOwned(command, destroyAfter);
     {
         Core::CLockGuard guard(m_lock);
         command->Execute();

@@ -1,6 +1,8 @@
 // An object handed between owners travels with an owned flag; the holder deletes it only when it owns it.
 #pragma once
 
+#include <memory>
+
 namespace Tessik::Core {
 
 class IDestroy
@@ -61,5 +63,13 @@ private:
     T* m_object = nullptr;
     bool m_owned = true;
 };
+
+// An object handed over with an owned flag, taken into an owner: the object when owned, nothing when it
+// stays with whoever handed it over.
+template <class T>
+std::unique_ptr<T> AdoptIfOwned(T* object, bool owned)
+{
+    return std::unique_ptr<T>(owned ? object : nullptr);
+}
 
 } // namespace Tessik::Core

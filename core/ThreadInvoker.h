@@ -4,8 +4,6 @@
 
 #include "core/Command.h"
 
-#include <memory>
-
 namespace Tessik::System {
 
 class IThreadInvoker
@@ -18,12 +16,5 @@ public:
     virtual bool IsInvokerThread() const = 0;
     virtual ~IThreadInvoker() = default;
 };
-
-// What an invoker holds of an accepted command while it runs it: the command itself with destroyAfter,
-// nothing when it stays with the caller.
-inline std::unique_ptr<Core::ICommand> AdoptAccepted(Core::ICommand* command, bool destroyAfter)
-{
-    return std::unique_ptr<Core::ICommand>(destroyAfter ? command : nullptr);
-}
 
 } // namespace Tessik::System

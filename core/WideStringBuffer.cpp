@@ -106,8 +106,9 @@ void Reserve(std::unique_ptr<C[]>& buffer, int& capacity, std::size_t n)
 {
     if (static_cast<std::size_t>(capacity) >= n + 1)
         return;
+    // The old content is not kept: freed before the new buffer is made.
     buffer.reset();
-    buffer.reset(new C[n + 1]);
+    buffer = std::make_unique_for_overwrite<C[]>(n + 1);
     capacity = static_cast<int>(n + 1);
 }
 
