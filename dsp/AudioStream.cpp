@@ -258,15 +258,11 @@ void CAudioStream::SilenceFirst(IAudioStream& stream, int n)
 }
 
 CAudioStreams::CAudioStreams(int count, CAudioStream* streams, bool owned)
-    : m_streams(streams), m_owned(owned), m_count(streams == nullptr ? 0 : count)
+    : m_streams(streams), m_count(streams == nullptr ? 0 : count), m_ownedStreams(owned ? streams : nullptr)
 {
 }
 
-CAudioStreams::~CAudioStreams()
-{
-    if (m_owned)
-        delete[] m_streams;
-}
+CAudioStreams::~CAudioStreams() = default;
 
 void CAudioStreams::Copy(const IConstAudioStreams& source, IAudioStreams& target, int n)
 {
@@ -406,14 +402,10 @@ void CAudioStreams::SilenceFirst(IAudioStreams& streams, int n)
 }
 
 CAudioStreamToStreams::CAudioStreamToStreams(IAudioStream* stream, bool owned)
-    : m_stream(stream), m_owned(owned), m_count(stream == nullptr ? 0 : 1)
+    : m_stream(stream), m_count(stream == nullptr ? 0 : 1), m_ownedStream(owned ? stream : nullptr)
 {
 }
 
-CAudioStreamToStreams::~CAudioStreamToStreams()
-{
-    if (m_owned)
-        delete m_stream;
-}
+CAudioStreamToStreams::~CAudioStreamToStreams() = default;
 
 } // namespace Tessik::Audio::DSP

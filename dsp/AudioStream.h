@@ -7,6 +7,7 @@
 #include "core/Containers.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Tessik::Audio::DSP {
@@ -137,8 +138,9 @@ public:
 
 private:
     CAudioStream* m_streams;
-    bool m_owned;
     int m_count;
+    // Holds the array when owned.
+    std::unique_ptr<CAudioStream[]> m_ownedStreams;
 };
 
 // One stream presented as a vector: every index gives it.
@@ -156,8 +158,9 @@ public:
 
 private:
     IAudioStream* m_stream;
-    bool m_owned;
     int m_count;
+    // Holds the stream when owned.
+    std::unique_ptr<IAudioStream> m_ownedStream;
 };
 
 // A silent stream: one float with stride 0; silent while that float is zero.

@@ -210,17 +210,11 @@ public:
 
     // Worker: a published proxy that nobody shares, over a table of the curve's size for the caller to fill;
     // null when none waits. Those of another size go.
-    CPublishedSpectrum* TakeIdle(const CSpectrumCurve& from);
+    std::unique_ptr<CPublishedSpectrum> TakeIdle(const CSpectrumCurve& from);
     // The releasing thread (the worker, or one preparing the analyser): keeps a proxy for a later frame, once
-    // no reader shares it. False when the store is full or closed, and the caller deletes it.
-    bool KeepIdle(CPublishedSpectrum* proxy)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_closed || m_idle.size() >= kMaxIdle)
-            return false;
-        m_idle.push_back(proxy);
-        return true;
-    }
+    // no reader shares it. False when the store is full or closed: the caller keeps it, to free outside the
+    // lock (its table comes back here).
+    bool KeepIdle(std::unique_ptr<CPublishedSpectrum>& proxy);
     // Worker, when the layout of the spectra changed: proxies over tables of the curve's size for the frames
     // to come, those of other sizes deleted.
     void Prepare(const std::shared_ptr<CSpectrumStore>& self, const CSpectrumCurve& like);
@@ -294,7 +288,7 @@ public:
 private:
     std::mutex m_lock;
     std::vector<std::unique_ptr<CSpectrumCurve>> m_free;
-    std::vector<CPublishedSpectrum*> m_idle;
+    std::vector<std::unique_ptr<CPublishedSpectrum>> m_idle;
     bool m_closed = false;
     // A few runs, for the viewers that read the curves at frequencies of their own.
     std::mutex m_placesLock;
@@ -438,66 +432,69 @@ const Math::IFunction& EmptySpectrum()
 
 } // namespace
 
-CPublishedSpectrum* CVarnoluxPro::CSpectrumStore::TakeIdle(const CSpectrumCurve& from)
+std::unique_ptr<CPublishedSpectrum> CVarnoluxPro::CSpectrumStore::TakeIdle(const CSpectrumCurve& from)
 {
-    CPublishedSpectrum* found = nullptr;
-    CPublishedSpectrum* other = nullptr;
+    std::unique_ptr<CPublishedSpectrum> found;
+    // Freed outside the lock: its table comes back to this store.
+    std::unique_ptr<CPublishedSpectrum> other;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         // The newest first: those a reader shares were kept last and are let go last.
         for (std::size_t i = m_idle.size(); i-- > 0;) {
-            CPublishedSpectrum* proxy = m_idle[i];
-            if (proxy->IsShared())
+            if (m_idle[i]->IsShared())
                 continue;
+            if (m_idle[i]->Reuse(from))
+                found = std::move(m_idle[i]);
+            else
+                other = std::move(m_idle[i]);
             m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
-            if (proxy->Reuse(from)) {
-                found = proxy;
-                break;
-            }
-            other = proxy;
             break;
         }
     }
-    // Outside the lock: its table comes back to this store.
-    delete other;
     return found;
+}
+
+bool CVarnoluxPro::CSpectrumStore::KeepIdle(std::unique_ptr<CPublishedSpectrum>& proxy)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_closed || m_idle.size() >= kMaxIdle)
+        return false;
+    m_idle.push_back(std::move(proxy));
+    return true;
 }
 
 void CVarnoluxPro::CSpectrumStore::Prepare(const std::shared_ptr<CSpectrumStore>& self, const CSpectrumCurve& like)
 {
-    std::vector<CPublishedSpectrum*> others;
+    // Freed outside the lock, before the new ones are made.
+    std::vector<std::unique_ptr<CPublishedSpectrum>> others;
     std::size_t fitting = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        for (CPublishedSpectrum* proxy : m_idle) {
+        for (std::unique_ptr<CPublishedSpectrum>& proxy : m_idle) {
             if (proxy->Reuse(like))
-                m_idle[fitting++] = proxy;
+                m_idle[fitting++] = std::move(proxy);
             else
-                others.push_back(proxy);
+                others.push_back(std::move(proxy));
         }
         m_idle.resize(fitting);
     }
-    for (CPublishedSpectrum* proxy : others)
-        delete proxy;
+    others.clear();
     for (; fitting < kPrepared; ++fitting) {
-        auto* proxy = new CPublishedSpectrum(self, Take(like));
-        if (!KeepIdle(proxy)) {
-            delete proxy;
+        auto proxy = std::make_unique<CPublishedSpectrum>(self, Take(like));
+        if (!KeepIdle(proxy))
             return;
-        }
     }
 }
 
 void CVarnoluxPro::CSpectrumStore::CloseIdle()
 {
-    std::vector<CPublishedSpectrum*> idle;
+    // Freed outside the lock: their tables come back to this store.
+    std::vector<std::unique_ptr<CPublishedSpectrum>> idle;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_closed = true;
         idle.swap(m_idle);
     }
-    for (CPublishedSpectrum* proxy : idle)
-        delete proxy;
 }
 
 CVarnoluxPro::CVarnoluxPro()
@@ -525,9 +522,9 @@ CVarnoluxPro::CVarnoluxPro(const CVarnoluxPro& other) : CBaseCoreDSPFilter(other
 void CVarnoluxPro::Construct()
 {
     m_store = std::make_shared<CSpectrumStore>();
-    m_emptyCurve = EmptySpectrum().Clone();
+    m_emptyCurve.reset(EmptySpectrum().Clone());
     for (int i = 0; i < kCurvesCount; ++i)
-        m_curves.SetPointer(i, m_emptyCurve);
+        m_curves.SetPointer(i, m_emptyCurve.get());
     for (int i = 0; i < 3; ++i)
         m_outputs.SetValue(i, kMinFrequency);
 }
@@ -536,13 +533,6 @@ CVarnoluxPro::~CVarnoluxPro()
 {
     m_queue.DeleteWorkerTask();
     m_queue.RunDeferredReleases();
-    for (int i = 0; i < kCurvesCount; ++i) {
-        const Math::IFunction* published = m_curves.GetPointer(i);
-        if (published != m_emptyCurve)
-            delete published;
-        delete m_unpublished[i];
-    }
-    delete m_emptyCurve;
     m_store->CloseIdle();
 }
 
@@ -856,8 +846,8 @@ void CVarnoluxPro::Analyse()
             if (!fresh[i])
                 continue;
             if (m_unpublished[i])
-                m_queue.DeferRelease(m_unpublished[i], &CVarnoluxPro::ReleaseCurve);
-            m_unpublished[i] = fresh[i];
+                m_queue.DeferRelease(m_unpublished[i].release(), &CVarnoluxPro::ReleaseCurve);
+            m_unpublished[i].reset(fresh[i]);
         }
         if (handed)
             m_curvesReady.store(true, std::memory_order_relaxed);
@@ -906,13 +896,12 @@ void CVarnoluxPro::UpdateOutputCurves()
             for (int i = 0; i < kCurvesCount; ++i) {
                 if (!m_unpublished[i])
                     continue;
-                const Math::IFunction* old = m_curves.GetPointer(i);
-                if (old != m_emptyCurve) {
-                    m_queue.DeferRelease(const_cast<Math::IFunction*>(old), &CVarnoluxPro::ReleaseCurve);
+                if (m_published[i]) {
+                    m_queue.DeferRelease(m_published[i].release(), &CVarnoluxPro::ReleaseCurve);
                     deferred = true;
                 }
-                m_curves.SetPointer(i, m_unpublished[i]);
-                m_unpublished[i] = nullptr;
+                m_published[i] = std::move(m_unpublished[i]);
+                m_curves.SetPointer(i, m_published[i].get());
                 replaced[i] = true;
             }
             m_curvesReady.store(false, std::memory_order_relaxed);
@@ -942,22 +931,22 @@ double CVarnoluxPro::FrequencyToPitch(double frequency)
 
 Math::IFunction* CVarnoluxPro::PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table)
 {
-    CPublishedSpectrum* proxy = m_store->TakeIdle(like);
+    std::unique_ptr<CPublishedSpectrum> proxy = m_store->TakeIdle(like);
     if (!proxy)
-        proxy = new CPublishedSpectrum(m_store, m_store->Take(like));
+        proxy = std::make_unique<CPublishedSpectrum>(m_store, m_store->Take(like));
     table = &proxy->GetTable();
-    return proxy;
+    return proxy.release();
 }
 
 void CVarnoluxPro::ReleaseCurve(void* curve)
 {
     // Every curve released here was published, so the whole object is a published proxy: found through
     // the offset to the most derived object, without the search of a cast across the virtual base.
-    auto* published = static_cast<CPublishedSpectrum*>(dynamic_cast<void*>(static_cast<Math::IFunction*>(curve)));
+    std::unique_ptr<CPublishedSpectrum> published(
+        static_cast<CPublishedSpectrum*>(dynamic_cast<void*>(static_cast<Math::IFunction*>(curve))));
     // Nobody reaches a released proxy but through its copies: once they are gone, it can serve a later frame.
-    if (published->GetStore().KeepIdle(published))
-        return;
-    delete published;
+    // Freed here when the store does not keep it.
+    published->GetStore().KeepIdle(published);
 }
 
 } // namespace PluginsFilters

@@ -158,7 +158,9 @@ private:
     // Guarded by the output lock.
     double m_results[3] = {0, 0, 0};
     // Null where no curve waits: the next publication replaces only the others.
-    Tessik::Math::IFunction* m_unpublished[kCurvesCount] = {nullptr, nullptr, nullptr};
+    std::unique_ptr<Tessik::Math::IFunction> m_unpublished[kCurvesCount];
+    // The owners of the published curves; null where the empty curve is published.
+    std::unique_ptr<Tessik::Math::IFunction> m_published[kCurvesCount];
     // Worker only: the table of each curve last handed over, which lives as long as it is pending or
     // published, so until the worker hands over the next one; and whether the next frame hands over all.
     const CSpectrumCurve* m_handedOver[kCurvesCount] = {nullptr, nullptr, nullptr};
@@ -166,7 +168,7 @@ private:
     // Worker only: the point count the store holds curves for.
     int m_preparedPoints = 0;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
-    Tessik::Math::IFunction* m_emptyCurve = nullptr;
+    std::unique_ptr<Tessik::Math::IFunction> m_emptyCurve;
     // The rate the worker analyses at, set while no run is in progress.
     double m_workerSampleRate = 0;
     Tessik::System::CWorkerThreadsPool* m_pool = nullptr;

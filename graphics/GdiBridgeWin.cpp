@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -160,12 +161,12 @@ cairo_surface_t* SurfaceForPaint(Win::HDC dc, const Win::Detail::DrawingTarget& 
     if (surface == nullptr || (kept != nullptr && kept->surfaces.size() >= CKeptSurfaces::kMost))
         return surface;
     if (kept == nullptr) {
-        kept = new CKeptSurfaces;
-        if (cairo_surface_set_user_data(target.surface, &g_keptKey, kept, ReleaseKeptSurfaces) !=
-            CAIRO_STATUS_SUCCESS) {
-            delete kept;
+        // The back buffer owns the list once cairo takes it.
+        auto list = std::make_unique<CKeptSurfaces>();
+        if (cairo_surface_set_user_data(target.surface, &g_keptKey, list.get(), ReleaseKeptSurfaces) !=
+            CAIRO_STATUS_SUCCESS)
             return surface;
-        }
+        kept = list.release();
     }
     // The holder's reference to the pixels becomes the paint's; the back buffer keeps the surface.
     CDCHolder* holder = HolderOf(surface);

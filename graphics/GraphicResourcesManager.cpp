@@ -444,17 +444,12 @@ void CGraphicResourcesManagerProxy::Trim()
 
 // ---- CSharedBitmapProxy
 
-CSharedBitmapProxy::CSharedBitmapProxy(ISharedBitmap* target) : m_record(new Record{target, 1})
+CSharedBitmapProxy::CSharedBitmapProxy(ISharedBitmap* target)
+    : m_record(std::make_shared<Record>(Record{std::unique_ptr<ISharedBitmap>(target)}))
 {
 }
 
-CSharedBitmapProxy::~CSharedBitmapProxy()
-{
-    if (--m_record->count > 0)
-        return;
-    delete m_record->target;
-    delete m_record;
-}
+CSharedBitmapProxy::~CSharedBitmapProxy() = default;
 
 ISharedBitmap* CSharedBitmapProxy::Share() const
 {

@@ -170,33 +170,33 @@ public:
     Win::HBITMAP GetHandle() const override { return m_record->target->GetHandle(); }
     Core::C2DSize GetSize() const override { return m_record->target->GetSize(); }
     int GetPixelFormat() const override { return m_record->target->GetPixelFormat(); }
-    const void* GetBits() const override { return static_cast<const IBitmap*>(m_record->target)->GetBits(); }
+    const void* GetBits() const override { return static_cast<const IBitmap*>(m_record->target.get())->GetBits(); }
     void* GetBits() override { return m_record->target->GetBits(); }
     IDrawSurface* CreateDrawSurface() const override
     {
-        return static_cast<const IBitmap*>(m_record->target)->CreateDrawSurface();
+        return static_cast<const IBitmap*>(m_record->target.get())->CreateDrawSurface();
     }
     IDrawSurface* CreateDrawSurface() override { return m_record->target->CreateDrawSurface(); }
     void Clear() override { m_record->target->Clear(); }
     ISharedImage* Clone() const override { return m_record->target->Clone(); }
     IRGBPixelAccess* CreatePixelAccess() const override
     {
-        return static_cast<const IBitmap*>(m_record->target)->CreatePixelAccess();
+        return static_cast<const IBitmap*>(m_record->target.get())->CreatePixelAccess();
     }
     IRGBPixelAccess* CreatePixelAccess() override { return m_record->target->CreatePixelAccess(); }
     ISharedBitmap* Share() const override;
     ISharedBitmap* Share() override;
-    int GetShareCount() const override { return m_record->count; }
+    int GetShareCount() const override { return static_cast<int>(m_record.use_count()); }
 
 private:
+    // The target's share, freed with the last proxy over it.
     struct Record
     {
-        ISharedBitmap* target;
-        int count;
+        std::unique_ptr<ISharedBitmap> target;
     };
-    explicit CSharedBitmapProxy(Record* record) : m_record(record) { ++record->count; }
+    explicit CSharedBitmapProxy(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
 
-    Record* m_record;
+    std::shared_ptr<Record> m_record;
 };
 
 } // namespace Tessik::Graphics

@@ -12,39 +12,29 @@ namespace Tessik::GUI {
 
 // ---- CCursor
 
-CCursor::CCursor(Win::HCURSOR handle) : m_record(new Record{handle})
+CCursor::CCursor(Win::HCURSOR handle) : m_record(std::make_shared<Record>(handle))
 {
 }
 
-CCursor::~CCursor()
-{
-    Release();
-}
+CCursor::~CCursor() = default;
 
-void CCursor::Release()
+CCursor::Record::~Record()
 {
-    if (m_record == nullptr)
-        return;
-    if (m_record->count.fetch_sub(1) == 1) {
-        if (m_record->handle != nullptr)
-            Win::DestroyCursor(m_record->handle);
-        delete m_record;
-    }
-    m_record = nullptr;
+    if (handle != nullptr)
+        Win::DestroyCursor(handle);
 }
 
 ICursor* CCursor::Clone() const
 {
     if (m_record == nullptr)
         return new CCursor(static_cast<Win::HCURSOR>(nullptr));
-    m_record->count.fetch_add(1);
     return new CCursor(m_record, ShareTag{});
 }
 
 void CCursor::SetHandle(Win::HCURSOR handle)
 {
-    Release();
-    m_record = new Record{handle};
+    m_record.reset();
+    m_record = std::make_shared<Record>(handle);
 }
 
 // ---- CResourcesManager

@@ -41,20 +41,24 @@ public:
     ICursor* Clone() const override;
     void SetHandle(Win::HCURSOR handle) override;
 
-    int GetShareCount() const { return m_record != nullptr ? m_record->count.load() : 0; }
+    int GetShareCount() const { return m_record != nullptr ? static_cast<int>(m_record.use_count()) : 0; }
 
 private:
+    // Destroys the handle with the last cursor that shares it.
     struct Record
     {
+        explicit Record(Win::HCURSOR cursor) : handle(cursor) {}
+        Record(const Record&) = delete;
+        Record& operator=(const Record&) = delete;
+        ~Record();
+
         Win::HCURSOR handle;
-        std::atomic<int> count{1};
     };
     struct ShareTag
     {};
-    CCursor(Record* record, ShareTag) : m_record(record) {}
-    void Release();
+    CCursor(std::shared_ptr<Record> record, ShareTag) : m_record(std::move(record)) {}
 
-    Record* m_record = nullptr;
+    std::shared_ptr<Record> m_record;
 };
 
 class IResourcesManager

@@ -123,12 +123,14 @@ CMenuBase::CItemData* CMenuBase::GetItemData(Win::HMENU menu, int position)
     return data->tag == kItemTag ? data : nullptr;
 }
 
-int CMenuBase::Insert(const char* text, Win::UINT type, CItemData* data, Win::HMENU subMenu)
+int CMenuBase::Insert(const char* text, Win::UINT type, std::unique_ptr<CItemData> data, Win::HMENU subMenu)
 {
     const int position = GetItemCount();
     Win::MENUITEMINFOA info;
     info.fType = type;
-    info.dwItemData = reinterpret_cast<Win::ULONG_PTR>(data);
+    info.dwItemData = reinterpret_cast<Win::ULONG_PTR>(data.get());
+    if (data)
+        m_items.push_back(std::move(data));
     if (type == Win::MFT_SEPARATOR) {
         info.fMask = Win::MIIM_FTYPE | Win::MIIM_DATA;
     } else {
@@ -153,8 +155,8 @@ int CMenuBase::AddItemWithAccelerator(const char* text, const char* shortcut)
             label += std::string("\tCtrl+") + shortcut;
     }
     const int position = GetItemCount();
-    return Insert(label.c_str(), Win::MFT_STRING, new CItemData(this, position, nullptr, false, nullptr, false),
-                  nullptr);
+    return Insert(label.c_str(), Win::MFT_STRING,
+                  std::make_unique<CItemData>(this, position, nullptr, false, nullptr, false), nullptr);
 }
 
 int CMenuBase::AddItem(DataModel::Objects::IConstAction* action, bool owned, const char* shortcut)
@@ -177,9 +179,9 @@ int CMenuBase::AddItem(DataModel::Objects::IConstAction* action, bool owned, con
         }
     }
     const int position = GetItemCount();
-    auto* data = new CItemData(this, position, action, owned, nullptr, false);
+    auto data = std::make_unique<CItemData>(this, position, action, owned, nullptr, false);
     data->acceleratorId = acceleratorId;
-    Insert(label.c_str(), Win::MFT_STRING, data, nullptr);
+    Insert(label.c_str(), Win::MFT_STRING, std::move(data), nullptr);
     EnableItem(position, action->IsEnabled());
     return position;
 }
@@ -195,7 +197,7 @@ int CMenuBase::AddSubMenu(IMenu* subMenu, bool owned)
         return -1;
     const int position = GetItemCount();
     return Insert(Escaped(subMenu->GetName()).c_str(), Win::MFT_STRING,
-                  new CItemData(this, position, nullptr, false, subMenu, owned), subMenu->GetHandle());
+                  std::make_unique<CItemData>(this, position, nullptr, false, subMenu, owned), subMenu->GetHandle());
 }
 
 void CMenuBase::DestroyItems()
@@ -203,7 +205,7 @@ void CMenuBase::DestroyItems()
     if (!m_handle)
         return;
     for (int position = GetItemCount() - 1; position >= 0; --position) {
-        delete GetItemData(m_handle, position);
+        FreeItemData(GetItemData(m_handle, position));
         Win::RemoveMenu(m_handle, static_cast<Win::UINT>(position), Win::MF_BYPOSITION);
     }
 }
@@ -216,10 +218,22 @@ void CMenuBase::RemoveItem(bool clearSubMenus)
         if (CItemData* data = GetItemData(m_handle, position)) {
             if (clearSubMenus && data->subMenu.GetObject())
                 data->subMenu.GetObject()->RemoveItem(true);
-            delete data;
+            FreeItemData(data);
         }
         Win::RemoveMenu(m_handle, static_cast<Win::UINT>(position), Win::MF_BYPOSITION);
     }
+}
+
+void CMenuBase::FreeItemData(const CItemData* data)
+{
+    if (data == nullptr)
+        return;
+    // Items go from the last one: search from the end.
+    for (auto it = m_items.end(); it != m_items.begin();)
+        if ((--it)->get() == data) {
+            m_items.erase(it);
+            return;
+        }
 }
 
 void CMenuBase::GetItemInfo(bool recursive)

@@ -11,6 +11,8 @@
 #include "platform/win/Types.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Tessik::DataModel::Objects {
 class IConstAction;
@@ -109,7 +111,13 @@ protected:
     Core::TCommand<Core::CEventProvider> m_relayCommand;
 
 private:
-    int Insert(const char* text, Win::UINT type, CItemData* data, Win::HMENU subMenu);
+    int Insert(const char* text, Win::UINT type, std::unique_ptr<CItemData> data, Win::HMENU subMenu);
+    // Frees the data of an item that goes (null: none).
+    void FreeItemData(const CItemData* data);
+
+    // The data of the items, which the native menu's items point at; last, so that it goes while the
+    // relay command its entries unsubscribe is still there.
+    std::vector<std::unique_ptr<CItemData>> m_items;
 };
 
 class CMenu : public CMenuBase

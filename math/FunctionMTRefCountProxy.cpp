@@ -52,9 +52,8 @@ bool CFunctionMTRefCountProxy::DeSerialize(Serialization::IReadDataStream& strea
         Detail::ReadSharedFunction<IFunction>(stream, "value", m_item ? &m_item->GetItem() : nullptr);
     const bool install = read.ok || !incremental;
     // A private copy that was not completely read is never installed.
-    Detail::DropUnusedCopy(read, install);
     if (install)
-        Detail::ReplaceFunctionItem<IFunction>(m_item, read.target);
+        Detail::ReplaceFunctionItem<IFunction>(m_item, Detail::ReleaseTarget(read));
     return read.ok || incremental;
 }
 

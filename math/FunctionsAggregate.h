@@ -1,6 +1,7 @@
 // An ordered list of curves with one owned flag: the base of curve chains and curve operations.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/Containers.h"
@@ -15,22 +16,20 @@ template <class F>
 class TNFunctionsAggregate : public virtual F, public virtual Containers::ICount
 {
 public:
-    TNFunctionsAggregate(int count, bool owned) : m_entries(count > 0 ? count : 0, nullptr), m_owned(owned ? 1 : 0) {}
+    TNFunctionsAggregate(int count, bool owned)
+        : m_entries(count > 0 ? count : 0, nullptr), m_owned(owned ? 1 : 0), m_owners(m_entries.size())
+    {
+    }
 
-    TNFunctionsAggregate(const TNFunctionsAggregate& other) : m_entries(other.m_entries.size(), nullptr), m_owned(1)
+    TNFunctionsAggregate(const TNFunctionsAggregate& other)
+        : m_entries(other.m_entries.size(), nullptr), m_owned(1), m_owners(m_entries.size())
     {
         for (size_t i = 0; i < m_entries.size(); ++i)
-            m_entries[i] = other.m_entries[i] ? other.m_entries[i]->Clone() : nullptr;
+            if (other.m_entries[i])
+                Own(i, other.m_entries[i]->Clone());
     }
 
     TNFunctionsAggregate& operator=(const TNFunctionsAggregate&) = delete;
-
-    ~TNFunctionsAggregate() override
-    {
-        if (m_owned == 1)
-            for (F* entry : m_entries)
-                delete entry;
-    }
 
     F* Clone() const override { return CreateCopy(); }
 
@@ -41,17 +40,17 @@ public:
         const size_t newCount = count > 0 ? static_cast<size_t>(count) : 0;
         if (newCount == m_entries.size())
             return;
-        DeleteFrom(newCount);
-        m_entries.resize(newCount, nullptr);
+        Resize(newCount);
     }
 
     void SetFunction(int index, F* function)
     {
         if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
             return;
-        if (m_owned == 1 && m_entries[index] != function)
-            delete m_entries[index];
-        m_entries[index] = function;
+        if (m_owned != 1)
+            m_entries[index] = function;
+        else if (m_entries[index] != function)
+            Own(static_cast<size_t>(index), function);
     }
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
@@ -68,9 +67,9 @@ public:
         const bool incremental = stream.IsIncremental();
         // Borrowed entries belong to somebody else: an update works on private clones.
         if (m_owned != 1 && incremental) {
-            for (F*& entry : m_entries)
-                if (entry)
-                    entry = entry->Clone();
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                if (m_entries[i])
+                    Own(i, m_entries[i]->Clone());
             m_owned = 1;
         }
         const bool owned = m_owned == 1;
@@ -78,32 +77,30 @@ public:
         for (int i = 0; i < GetCount(); ++i)
             *readers[i].GetTarget() = owned ? m_entries[i] : nullptr;
         CListReader list(readers);
-        if (stream.ReadObject("functions", list)) {
-            const size_t count = static_cast<size_t>(readers.GetCount());
-            DeleteFrom(count);
-            m_entries.resize(count, nullptr);
+        const bool ok = stream.ReadObject("functions", list);
+        // What the readers created is ours at once; an entry read in place stays where it is.
+        const size_t count = static_cast<size_t>(readers.GetCount());
+        std::vector<std::unique_ptr<F>> created(count);
+        for (size_t i = 0; i < count; ++i) {
+            F* read = readers[static_cast<int>(i)].GetObject();
+            if (read && (i >= m_entries.size() || read != m_entries[i]))
+                created[i].reset(read);
+        }
+        if (ok) {
+            Resize(count);
             for (size_t i = 0; i < count; ++i) {
-                F* read = readers[static_cast<int>(i)].GetObject();
-                if (read) {
-                    if (owned && m_entries[i] != read)
-                        delete m_entries[i];
-                    m_entries[i] = read;
-                } else if (!owned) {
+                if (created[i])
+                    Own(i, created[i].release());
+                else if (!owned)
                     // Never come to own an entry that somebody else keeps.
                     m_entries[i] = nullptr;
-                }
             }
             m_owned = 1;
             return true;
         }
-        for (int i = 0; i < readers.GetCount(); ++i) {
-            F* read = readers[i].GetObject();
-            if (read && (static_cast<size_t>(i) >= m_entries.size() || read != m_entries[i]))
-                delete read;
-        }
+        created.clear();
         if (!incremental) {
-            DeleteFrom(0);
-            m_entries.clear();
+            Resize(0);
             m_owned = 1;
         }
         return incremental;
@@ -117,14 +114,22 @@ protected:
     int m_owned;
 
 private:
-    void DeleteFrom(size_t first)
+    // Stores an entry that the aggregate owns, freeing the one it replaces.
+    void Own(size_t index, F* function)
     {
-        if (m_owned == 1)
-            for (size_t i = first; i < m_entries.size(); ++i) {
-                delete m_entries[i];
-                m_entries[i] = nullptr;
-            }
+        m_owners[index].reset(function);
+        m_entries[index] = function;
     }
+
+    // Entries beyond the new count go (freed when owned); new entries are null.
+    void Resize(size_t count)
+    {
+        m_owners.resize(count);
+        m_entries.resize(count, nullptr);
+    }
+
+    // Beside the entries: while m_owned is 1 each holds its entry, otherwise all are empty.
+    std::vector<std::unique_ptr<F>> m_owners;
 
     using Readers = Core::TDynamicVector<Serialization::TRuntimeDeSerializer<F>>;
 

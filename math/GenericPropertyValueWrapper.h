@@ -88,8 +88,7 @@ public:
     {
         Math::Detail::TSharedRead<T> read =
             Math::Detail::ReadSharedFunction<T>(stream, "object", m_item ? &m_item->GetItem() : nullptr);
-        Math::Detail::DropUnusedCopy(read, true);
-        SetFunction(read.target);
+        SetFunction(Math::Detail::ReleaseTarget(read));
         return read.ok;
     }
 

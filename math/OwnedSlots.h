@@ -1,32 +1,33 @@
-// Restoring of the sub-functions that a compound function holds by raw pointer with one owned flag.
+// Restoring of the sub-functions that a compound function points at, owning them when its one owned flag says so.
 #pragma once
+
+#include <memory>
 
 #include "math/TypedObjects.h"
 
 namespace Tessik::Math::Detail {
 
-// Reads one stored sub-function into its place. `owned` is the flag after any take-over of borrowed
-// objects; a full stream into a borrowing holder never keeps a borrowed object in a place.
+// Reads one stored sub-function into its place; `owner` holds the place's object whenever `owned` is set.
+// `owned` is the flag after any take-over of borrowed objects; a full stream into a borrowing holder never
+// keeps a borrowed object in a place.
 template <class T, class MakeDefault>
-bool ReadOwnedSlot(Serialization::IReadDataStream& stream, const char* name, T*& place, bool owned,
-                   MakeDefault makeDefault)
+bool ReadOwnedSlot(Serialization::IReadDataStream& stream, const char* name, T*& place, std::unique_ptr<T>& owner,
+                   bool owned, MakeDefault makeDefault)
 {
     const bool incremental = stream.IsIncremental();
     T* candidate = owned ? place : nullptr;
     auto reader = ReaderInto(&candidate);
     const bool ok = stream.ReadObject(name, reader);
-    if (!ok && !incremental)
+    if ((!ok && !incremental) || (!candidate && !owned))
         candidate = makeDefault();
-    if (owned && candidate && place && candidate != place)
-        delete place;
-    if (candidate)
+    if (candidate && candidate != place) {
+        owner.reset(candidate);
         place = candidate;
-    else if (!owned)
-        place = makeDefault();
+    }
     return ok;
 }
 
-// A compound of three sub-functions held by pointer with one owned flag (1 = it deletes them); Names gives
+// A compound of three sub-functions held by pointer with one owned flag (1 = it owns them); Names gives
 // the saved names. The first two sub-functions are of the compound's own kind T, the third of kind C.
 template <class T, class C, class Names>
 class TThreeParts : public virtual T
@@ -35,12 +36,15 @@ public:
     TThreeParts(T* func1, T* func2, C* func3, bool owned)
         : m_func1(func1), m_func2(func2), m_func3(func3), m_owned(owned ? 1 : 0)
     {
+        if (owned)
+            TakeOwnership();
     }
 
     // A copy owns clones of everything, whatever the source's flag.
     TThreeParts(const TThreeParts& other)
         : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()), m_func3(other.m_func3->Clone()), m_owned(1)
     {
+        TakeOwnership();
     }
 
     TThreeParts& operator=(const TThreeParts&) = delete;
@@ -65,14 +69,15 @@ public:
             m_func1 = m_func1->Clone();
             m_func2 = m_func2->Clone();
             m_func3 = m_func3->Clone();
+            TakeOwnership();
             m_owned = 1;
         }
         const bool owned = m_owned == 1;
         auto makeDefault = [this] { return CreateDefaultFunction(); };
         auto makeThird = [this] { return CreateDefaultThird(); };
-        const bool ok1 = ReadOwnedSlot(stream, Names::Value[0], m_func1, owned, makeDefault);
-        const bool ok2 = ReadOwnedSlot(stream, Names::Value[1], m_func2, owned, makeDefault);
-        const bool ok3 = ReadOwnedSlot(stream, Names::Value[2], m_func3, owned, makeThird);
+        const bool ok1 = ReadOwnedSlot(stream, Names::Value[0], m_func1, m_owner1, owned, makeDefault);
+        const bool ok2 = ReadOwnedSlot(stream, Names::Value[1], m_func2, m_owner2, owned, makeDefault);
+        const bool ok3 = ReadOwnedSlot(stream, Names::Value[2], m_func3, m_owner3, owned, makeThird);
         m_owned = 1;
         return (ok1 && ok2 && ok3) || stream.IsIncremental();
     }
@@ -89,6 +94,8 @@ protected:
         m_func2 = func2;
         m_func3 = func3;
         m_owned = owned ? 1 : 0;
+        if (owned)
+            TakeOwnership();
     }
 
     T* m_func1;
@@ -97,17 +104,28 @@ protected:
     int m_owned;
 
 private:
+    void TakeOwnership()
+    {
+        m_owner1.reset(m_func1);
+        m_owner2.reset(m_func2);
+        m_owner3.reset(m_func3);
+    }
+
+    // In the order of the parts; nothing is freed while the parts are borrowed.
     void DeleteOwned()
     {
-        if (m_owned == 1) {
-            delete m_func1;
-            delete m_func2;
-            delete m_func3;
-        }
+        m_owner1.reset();
+        m_owner2.reset();
+        m_owner3.reset();
         m_func1 = nullptr;
         m_func2 = nullptr;
         m_func3 = nullptr;
     }
+
+    // Set while m_owned is 1, each holding its part.
+    std::unique_ptr<T> m_owner1;
+    std::unique_ptr<T> m_owner2;
+    std::unique_ptr<C> m_owner3;
 };
 
 } // namespace Tessik::Math::Detail

@@ -1,6 +1,8 @@
 // Reference-counted items that share one immutable function object between copies and threads.
 #pragma once
 
+#include <memory>
+
 #include "core/RefCountItem.h"
 #include "math/TypedObjects.h"
 
@@ -27,21 +29,23 @@ void ReplaceFunctionItem(TFunctionItem<T>*& item, const T* function)
         old->Release();
 }
 
-// Outcome of reading a shared function: what was read, and the private copy made for an update.
+// Outcome of reading a shared function: what was read, and the private copy made for an update (freed
+// with the outcome unless it is the target that gets installed).
 template <class T>
 struct TSharedRead
 {
     bool ok = false;
     T* target = nullptr;
-    T* copy = nullptr;
+    std::unique_ptr<T> copy;
 };
 
-// Frees the private copy of a read unless it is the target that gets installed.
+// The target for installing; the private copy goes with it when it is the target.
 template <class T>
-void DropUnusedCopy(const TSharedRead<T>& read, bool installed)
+T* ReleaseTarget(TSharedRead<T>& read)
 {
-    if (read.copy != nullptr && (read.copy != read.target || !installed))
-        delete read.copy;
+    if (read.copy.get() == read.target)
+        static_cast<void>(read.copy.release());
+    return read.target;
 }
 
 // Reads the typed object `name` for a holder whose current function is shared and never written:
@@ -52,8 +56,10 @@ TSharedRead<T> ReadSharedFunction(Serialization::IReadDataStream& stream, const 
     TSharedRead<T> result;
     CTypedObjectProbe probe;
     stream.ReadObject(name, probe);
-    if (probe.IsPartialUpdate() && current)
-        result.target = result.copy = current->Clone();
+    if (probe.IsPartialUpdate() && current) {
+        result.copy.reset(current->Clone());
+        result.target = result.copy.get();
+    }
     auto reader = ReaderInto(&result.target);
     result.ok = stream.ReadObject(name, reader);
     if (!result.ok && !stream.IsIncremental())

@@ -27,30 +27,30 @@ using CCurveReaders = Core::TDynamicVector<Serialization::TRuntimeDeSerializer<I
                                            Core::TEqualOperatorCopier<Serialization::TRuntimeDeSerializer<IFunction>>>;
 } // namespace
 
+CSweptCurveSlots::CSweptCurveSlots(const CSweptCurveSlots& other) : m_curves(other.m_curves.size())
+{
+    for (std::size_t i = 0; i < m_curves.size(); ++i)
+        if (other.m_curves[i])
+            m_curves[i].reset(other.m_curves[i]->Clone());
+}
+
+void CSweptCurveSlots::Resize(int count, bool shrink)
+{
+    m_curves.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (shrink)
+        m_curves.shrink_to_fit();
+}
+
 CSweptCurvesFunction::CSweptCurvesFunction() : m_defaultValue(std::make_unique<CConstantFunction>(0.0))
 {
 }
 
 CSweptCurvesFunction::CSweptCurvesFunction(const CSweptCurvesFunction& other)
-    : TSweptRing<IFunction*>(other), m_defaultValue(other.m_defaultValue->Clone())
+    : TSweptRing(other), m_defaultValue(other.m_defaultValue->Clone())
 {
-    // The copied slots still point at the other's curves: replace them by clones.
-    for (int i = 0; i < m_values.GetCount(); ++i)
-        m_values[i] = m_values[i] ? m_values[i]->Clone() : nullptr;
 }
 
-CSweptCurvesFunction::~CSweptCurvesFunction()
-{
-    ReleaseCurves();
-}
-
-void CSweptCurvesFunction::ReleaseCurves()
-{
-    for (int i = 0; i < m_values.GetCount(); ++i) {
-        delete m_values[i];
-        m_values[i] = nullptr;
-    }
-}
+CSweptCurvesFunction::~CSweptCurvesFunction() = default;
 
 void CSweptCurvesFunction::ResetDefault()
 {
@@ -59,7 +59,7 @@ void CSweptCurvesFunction::ResetDefault()
 
 void CSweptCurvesFunction::SetCapacity(int n)
 {
-    ReleaseCurves();
+    // Emptying the slots releases every recorded curve.
     ResetRing(RoundCapacity(n));
 }
 
@@ -69,8 +69,7 @@ bool CSweptCurvesFunction::AddPoint(double time, const IFunction& curve)
     const int slot = Advance(time);
     if (slot < 0)
         return false;
-    delete m_values[slot];
-    m_values[slot] = clone.release();
+    m_values[slot] = std::move(clone);
     return true;
 }
 
@@ -81,7 +80,7 @@ void CSweptCurvesFunction::SetDefaultValue(const IFunction& curve)
 
 double CSweptCurvesFunction::CurveAt(int slot, double x) const
 {
-    const IFunction* curve = m_values[slot];
+    const IFunction* curve = m_values[slot].get();
     return curve ? (*curve)(x) : (*m_defaultValue)(x);
 }
 
@@ -105,7 +104,7 @@ bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) co
     bool ok = stream.WriteInt("version", 1);
     CCurveWriters curves(m_values.GetCount());
     for (int i = 0; i < m_values.GetCount(); ++i)
-        curves[i].SetObject(m_values[i]);
+        curves[i].SetObject(m_values[i].get());
     ok = stream.WriteObject("values", Serialization::TVectorSerializer<CCurveWriters>(curves, "value")) && ok;
     ok = WriteNumbers(stream, "times", "time", m_times) && ok;
     ok = stream.WriteInt("currentIndex", m_currentIndex) && ok;
@@ -124,49 +123,42 @@ bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
     const int before = m_values.GetCount();
     // One reader per current slot, preset with the slot's curve; readers added for new slots fill
     // their own slots.
-    std::vector<IFunction*> current(m_values.GetData(), m_values.GetData() + before);
+    std::vector<IFunction*> current(static_cast<std::size_t>(before));
+    for (int i = 0; i < before; ++i)
+        current[static_cast<std::size_t>(i)] = m_values[i].get();
     CCurveReaders readers(before);
     for (int i = 0; i < before; ++i)
-        readers[i].SetTarget(&current[i]);
+        readers[i].SetTarget(&current[static_cast<std::size_t>(i)]);
     Serialization::TDynamicVectorDeSerializer<CCurveReaders> reader(readers, "value");
     const bool ok = stream.ReadObject("values", reader);
 
+    // What the readers created is ours at once; a curve read in place stays in its slot.
     const int count = readers.GetCount();
-    auto isCurrent = [&](int i, const IFunction* curve) { return i < before && curve == m_values[i]; };
-    if (!ok) {
-        for (int i = 0; i < count; ++i)
-            if (IFunction* curve = readers[i].GetObject(); curve && !isCurrent(i, curve))
-                delete curve;
+    std::vector<std::unique_ptr<IFunction>> created(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (IFunction* curve = readers[i].GetObject(); curve && !(i < before && curve == m_values[i].get()))
+            created[static_cast<std::size_t>(i)].reset(curve);
+    if (!ok)
         return false;
-    }
-    for (int i = count; i < before; ++i) {
-        delete m_values[i];
-        m_values[i] = nullptr;
-    }
     m_values.Resize(count, true);
-    for (int i = before; i < count; ++i)
-        m_values[i] = nullptr;
-    for (int i = 0; i < count; ++i) {
-        // A slot whose item produced nothing keeps its curve.
-        IFunction* curve = readers[i].GetObject();
-        if (!curve || isCurrent(i, curve))
-            continue;
-        delete m_values[i];
-        m_values[i] = curve;
-    }
+    // A slot whose item produced nothing keeps its curve.
+    for (int i = 0; i < count; ++i)
+        if (created[static_cast<std::size_t>(i)])
+            m_values[i] = std::move(created[static_cast<std::size_t>(i)]);
     return true;
 }
 
 bool CSweptCurvesFunction::ReadDefault(Serialization::IReadDataStream& stream)
 {
     IFunction* candidate = m_defaultValue.get();
-    if (ReadCurve(stream, "defaultValue", &candidate)) {
-        if (candidate && candidate != m_defaultValue.get())
-            m_defaultValue.reset(candidate);
+    const bool ok = ReadCurve(stream, "defaultValue", &candidate);
+    // A curve the reader created is ours at once.
+    std::unique_ptr<IFunction> created(candidate != m_defaultValue.get() ? candidate : nullptr);
+    if (ok) {
+        if (created)
+            m_defaultValue = std::move(created);
         return true;
     }
-    if (candidate && candidate != m_defaultValue.get())
-        delete candidate;
     if (!stream.IsIncremental())
         ResetDefault();
     return false;
@@ -187,7 +179,6 @@ bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream& stream)
     ok = ReadDefault(stream) && ok;
 
     if (!IsConsistent()) {
-        ReleaseCurves();
         m_values.Resize(0, true);
         m_times.Resize(0, true);
         m_currentIndex = 0;

@@ -6,9 +6,29 @@
 #include "math/SweptRing.h"
 
 #include <memory>
+#include <vector>
 
 namespace Tessik::Math {
-class CSweptCurvesFunction : public virtual IBinaryFunction, public TSweptRing<IFunction*>
+// The recorded curves, one owned curve (or none) a slot; a copy holds clones.
+class CSweptCurveSlots
+{
+public:
+    CSweptCurveSlots() = default;
+    CSweptCurveSlots(const CSweptCurveSlots& other);
+    CSweptCurveSlots& operator=(const CSweptCurveSlots&) = delete;
+
+    int GetCount() const { return static_cast<int>(m_curves.size()); }
+    // Keeps the curves of the slots that remain; new slots are empty.
+    void Resize(int count, bool shrink);
+    std::unique_ptr<IFunction>& operator[](int slot) { return m_curves[static_cast<std::size_t>(slot)]; }
+    const std::unique_ptr<IFunction>& operator[](int slot) const { return m_curves[static_cast<std::size_t>(slot)]; }
+
+private:
+    std::vector<std::unique_ptr<IFunction>> m_curves;
+};
+
+class CSweptCurvesFunction : public virtual IBinaryFunction,
+                             public TSweptRing<std::unique_ptr<IFunction>, CSweptCurveSlots>
 {
 public:
     static constexpr char ClassId[] = "{D4E5AB2C-72BD-446e-BC18-BA7745DCA94A}";
@@ -35,7 +55,6 @@ public:
 
 private:
     double CurveAt(int slot, double x) const;
-    void ReleaseCurves();
     void ResetDefault();
     bool ReadCurves(Serialization::IReadDataStream& stream);
     bool ReadDefault(Serialization::IReadDataStream& stream);

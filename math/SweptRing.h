@@ -7,12 +7,14 @@
 #include "serialization/DataStream.h"
 
 namespace Tessik::Math {
-template <typename V>
+// Values holds the value slots: GetCount, Resize (count, shrink) and indexing, as the dynamic vector has.
+template <typename V,
+          typename Values = Core::TDynamicVector<V, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<V>>>
 class TSweptRing
 {
 public:
     using CTimes = Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<double>>;
-    using CValues = Core::TDynamicVector<V, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<V>>;
+    using CValues = Values;
 
     // What answers for a moment: the default, the newest point, or a mix of two points.
     struct CLocation
@@ -66,8 +68,8 @@ protected:
     double m_pointsPerSecond = 0.0;
 };
 
-template <typename V>
-int TSweptRing<V>::RoundCapacity(int n)
+template <typename V, typename Values>
+int TSweptRing<V, Values>::RoundCapacity(int n)
 {
     if (n >= 2 && (n & (n - 1)) == 0)
         return n;
@@ -79,8 +81,8 @@ int TSweptRing<V>::RoundCapacity(int n)
     return 1 << bits;
 }
 
-template <typename V>
-void TSweptRing<V>::ResetRing(int n)
+template <typename V, typename Values>
+void TSweptRing<V, Values>::ResetRing(int n)
 {
     m_values.Resize(0, true);
     m_times.Resize(0, true);
@@ -95,8 +97,8 @@ void TSweptRing<V>::ResetRing(int n)
     m_currentIndex = -1;
 }
 
-template <typename V>
-int TSweptRing<V>::Advance(double time)
+template <typename V, typename Values>
+int TSweptRing<V, Values>::Advance(double time)
 {
     const int capacity = m_times.GetCount();
     // No slot to write before a capacity was set (objects made by the registry start so).
@@ -113,8 +115,8 @@ int TSweptRing<V>::Advance(double time)
     return m_currentIndex;
 }
 
-template <typename V>
-typename TSweptRing<V>::CLocation TSweptRing<V>::Locate(double t) const
+template <typename V, typename Values>
+typename TSweptRing<V, Values>::CLocation TSweptRing<V, Values>::Locate(double t) const
 {
     CLocation location;
     if (m_pointsCount <= 0 || m_currentIndex < 0)
@@ -154,8 +156,8 @@ typename TSweptRing<V>::CLocation TSweptRing<V>::Locate(double t) const
     return location;
 }
 
-template <typename V>
-bool TSweptRing<V>::ReadRingFields(Serialization::IReadDataStream& stream)
+template <typename V, typename Values>
+bool TSweptRing<V, Values>::ReadRingFields(Serialization::IReadDataStream& stream)
 {
     const bool incremental = stream.IsIncremental();
     auto readInt = [&](const char* name, int& field) {
@@ -180,16 +182,16 @@ bool TSweptRing<V>::ReadRingFields(Serialization::IReadDataStream& stream)
     return ok;
 }
 
-template <typename V>
-bool TSweptRing<V>::IsConsistent() const
+template <typename V, typename Values>
+bool TSweptRing<V, Values>::IsConsistent() const
 {
     const int capacity = m_mask + 1;
     return m_values.GetCount() == m_times.GetCount() && m_times.GetCount() == capacity && capacity >= 2 &&
            (capacity & (capacity - 1)) == 0;
 }
 
-template <typename V>
-void TSweptRing<V>::ClampIndices()
+template <typename V, typename Values>
+void TSweptRing<V, Values>::ClampIndices()
 {
     const int capacity = m_times.GetCount();
     if (m_pointsCount < 0)

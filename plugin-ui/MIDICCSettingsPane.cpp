@@ -357,9 +357,9 @@ private:
             end.SetValue(value);
             char* text = nullptr;
             control.GetViewer().ParamToText(end, text);
+            const std::unique_ptr<char[]> owned(text);
             auto& font = const_cast<Graphics::IFont&>(control.GetTextGraphics().GetTextDrawer().GetFont());
             widest = std::max(widest, Graphics::MeasureText(text, &font, nullptr, 1.0).width);
-            delete[] text;
         }
         return static_cast<int>(std::ceil(widest)) + kRangeTextRoom;
     }

@@ -8,12 +8,12 @@ namespace Tessik::Serialization {
 
 // ---- CIncrementalDataBuffer
 
+CIncrementalDataBuffer::~CIncrementalDataBuffer() = default;
+
 void CIncrementalDataBuffer::Free()
 {
-    if (m_type == Object)
-        delete static_cast<CIncrementalMemDataObject*>(m_data);
-    else
-        delete[] static_cast<char*>(m_data);
+    m_object.reset();
+    m_bytes.reset();
     m_data = nullptr;
     m_size = 0;
     m_type = Empty;
@@ -25,9 +25,9 @@ bool CIncrementalDataBuffer::Store(std::uint32_t type, const void* bytes, std::s
     m_type = type;
     m_size = size;
     if (bytes != nullptr && size > 0) {
-        char* copy = new char[size];
-        std::memcpy(copy, bytes, size);
-        m_data = copy;
+        m_bytes.reset(new char[size]);
+        std::memcpy(m_bytes.get(), bytes, size);
+        m_data = m_bytes.get();
     }
     return true;
 }
@@ -42,6 +42,7 @@ void CIncrementalDataBuffer::SetObject(CIncrementalMemDataObject* object)
     Free();
     m_type = Object;
     m_size = sizeof(CIncrementalMemDataObject);
+    m_object.reset(object);
     m_data = object;
 }
 

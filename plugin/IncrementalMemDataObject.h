@@ -35,7 +35,7 @@ public:
     CIncrementalDataBuffer(const CIncrementalDataBuffer&) = delete;
     CIncrementalDataBuffer& operator=(const CIncrementalDataBuffer&) = delete;
     // Not virtual: buffers are only destroyed through their own type.
-    ~CIncrementalDataBuffer() { Free(); }
+    ~CIncrementalDataBuffer();
 
     virtual bool ReadObject(IDeSerialize& object);
     virtual bool ReadData(char*& data, std::size_t& size);
@@ -84,7 +84,10 @@ private:
 
     std::size_t m_size = 0;
     std::uint32_t m_type = Empty;
+    // The value: the sub-object or the bytes, each held by its owner.
     void* m_data = nullptr;
+    std::unique_ptr<CIncrementalMemDataObject> m_object;
+    std::unique_ptr<char[]> m_bytes;
     const Containers::IConstNamedAttributes* m_attributes;
 };
 

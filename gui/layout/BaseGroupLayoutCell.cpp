@@ -184,12 +184,14 @@ void CBaseGroupLayoutCell::ReleaseElement(CLayoutElement& element, bool deleteIf
     element.options.GetChangedEvent().RemoveListener(&m_relayoutCommand);
     ILayoutCell* child = element.cell;
     element.cell = nullptr;
+    // Unless it goes here, an owned child is the caller's again.
+    std::unique_ptr<ILayoutCell> owned = std::move(element.owned);
+    if (!deleteIfOwned)
+        static_cast<void>(owned.release());
     if (child == nullptr)
         return;
     if (child->GetParentCell() == static_cast<ILayoutCell*>(this))
         child->SetParentCell(nullptr, nullptr);
-    if (element.owned && deleteIfOwned)
-        delete child;
 }
 
 void CBaseGroupLayoutCell::SuspendNotifications(const Elements& elements, std::vector<bool>& saved)

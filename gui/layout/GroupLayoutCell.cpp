@@ -90,14 +90,13 @@ void CGroupLayoutCell::RemoveAllCells()
 {
     for (CLayoutElement& element : m_children) {
         ILayoutCell* child = element.cell;
-        const bool owned = element.owned;
+        // Goes after it was emptied.
+        const std::unique_ptr<ILayoutCell> owned = std::move(element.owned);
         // Unlinked first, so that emptying the child does not lay this group out once per child.
         ReleaseElement(element, false);
         if (child == nullptr)
             continue;
         child->RemoveAllCells();
-        if (owned)
-            delete child;
     }
     m_children.clear();
     m_insertionPoint = m_children.end();

@@ -2,6 +2,8 @@
 // layout-request protocol that all cells share. Cells run on the user-interface thread only.
 #pragma once
 
+#include <memory>
+
 #include "core/Dirty.h"
 #include "core/EventProvider.h"
 #include "core/Geometry.h"
@@ -89,12 +91,13 @@ public:
     struct CLayoutElement
     {
         CLayoutElement(ILayoutCell* child, const CLayoutOptions& childOptions, bool isOwned)
-            : cell(child), options(childOptions), owned(isOwned)
+            : cell(child), options(childOptions), owned(isOwned ? child : nullptr)
         {
         }
         ILayoutCell* cell;
         CLayoutOptions options;
-        bool owned;
+        // Holds the child when the group owns it.
+        std::unique_ptr<ILayoutCell> owned;
     };
 
     CLayoutCell();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -50,16 +51,16 @@ unsigned char* Allocate(SIZE_T bytes, bool zero)
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
-    auto* block = new (std::nothrow) Block;
+    std::unique_ptr<Block> block(new (std::nothrow) Block);
     if (!block || !(block->bytes = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0))) {
-        delete block;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     block->size = bytes;
     std::lock_guard<std::mutex> lock(g_mutex);
-    Blocks().insert(block);
-    return block;
+    Blocks().insert(block.get());
+    // From here the handle table holds it, until GlobalFree.
+    return block.release();
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags)
