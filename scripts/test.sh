@@ -50,9 +50,12 @@ stage "format check"
 # they share (GoogleTest's, the layers' headers) once, a quarter less CPU than batches of 16. An engineer's tree
 # keeps the small batches that a change to one test file recompiles quickly.
 dev_options=()
+tsan_options=()
 # Its tests' own sources trap on a failed UBSan check (cmake/Tessik.cmake says why), reported with the stack.
 if [ "${CI:-}" = true ]; then
   dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0 -DTESSIK_TEST_UBSAN_TRAP=ON)
+  # The tsan build's test folders too.
+  tsan_options+=(-DTESSIK_TEST_UNITY_BATCH=0)
 fi
 # The benchmarks too: the release configuration is the only other one that compiles them.
 cmake --preset dev -DVARNOLUX_BENCH=ON "${dev_options[@]}" >/dev/null
@@ -73,6 +76,36 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
 # the user's, which must still be empty after the last test.
 tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= "$@"; }
+# The tsan build and the fuzzers' plug-in build run beside the dev and x11 tests, at the lowest priority: the
+# tests keep the cores they use (an x11 test leaves most of its core idle, waiting for the server) and the builds
+# take the rest. Each build's output goes to build/<name>.log, printed if it fails; its CPU counts in the stage
+# that waits for it.
+mkdir -p build
+declare -A beside=()
+start_beside() {
+  local name=$1
+  shift
+  nice -n 19 "$@" >"build/$name.log" 2>&1 &
+  beside[$name]=$!
+}
+finish() {
+  if ! wait "${beside[$1]}"; then
+    tail -60 "build/$1.log"
+    status=1
+  fi
+}
+threads=false
+if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
+  threads=true
+  cmake --preset tsan "${tsan_options[@]}" >/dev/null
+  start_beside tsan-build cmake --build --preset tsan -j "$jobs"
+fi
+# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
+# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
+# script JIT and interpreted, which must agree.
+fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@"; }
+start_beside fuzz-build fuzz --build
+
 tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
 stage "tests dev"
 
@@ -84,10 +117,9 @@ if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
   stage "tests x11 (Xvfb)"
 fi
 
-if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs"
-  stage "build tsan"
+if $threads; then
+  finish tsan-build
+  stage "build tsan (rest)"
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
   stage "tests tsan"
@@ -98,34 +130,18 @@ if [ -n "$(ls -A "$user_home")" ]; then
   status=1
 fi
 
-# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
-# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
-# script JIT and interpreted, which must agree. The chunk run builds the plug-in; the other three run on one core
-# each, side by side (each log in build/fuzz-<name>.log, printed if it fails).
-mkdir -p build
-fuzz() {
-  local name=$1
-  FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@" -seed=1 >"build/fuzz-$name.log" 2>&1
-}
-# `reported NAME [PID]`: a failed run (or the run PID, once it ends, if it failed) is printed and fails the script.
-reported() {
-  if [ -z "${2:-}" ] || ! wait "$2"; then
-    tail -60 "build/fuzz-$1.log"
-    status=1
-  fi
-}
-fuzz chunk -runs=20000 || reported chunk
-stage "fuzz chunk (clang build, 20000)"
-FUZZ_NO_BUILD=1 fuzz preset -runs=1000 &
-preset=$!
-FUZZ_NO_BUILD=1 fuzz model -runs=1000 &
-model=$!
-fuzz jit -runs=5000 &
-jit=$!
-reported preset $preset
-reported model $model
-reported jit $jit
-stage "fuzz preset, model, jit (side by side)"
+finish fuzz-build
+stage "build fuzz plug-in (rest)"
+# Each run uses one core: all four side by side, on the plug-in just built (each log in build/fuzz-<name>.log,
+# printed if it fails).
+for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
+  set -- $run
+  FUZZ_NO_BUILD=1 start_beside "fuzz-$1" fuzz "$1" -runs="$2" -seed=1
+done
+for run in chunk preset model jit; do
+  finish "fuzz-$run"
+done
+stage "fuzz chunk, preset, model, jit"
 
 # The figure that later changes compare: CPU of every stage together, independent of how busy the machine is.
 times >"$cpu_file"
