@@ -76,50 +76,23 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
 # the user's, which must still be empty after the last test.
 tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= "$@"; }
-# The tsan build and the fuzzers' plug-in build run beside the dev and x11 tests, at the lowest priority: the
-# tests keep the cores they use (an x11 test leaves most of its core idle, waiting for the server) and the builds
-# take the rest. Each build's output goes to build/<name>.log, printed if it fails; its CPU counts in the stage
-# that waits for it.
-mkdir -p build
-declare -A beside=()
-start_beside() {
-  local name=$1
-  shift
-  nice -n 19 "$@" >"build/$name.log" 2>&1 &
-  beside[$name]=$!
-}
-finish() {
-  if ! wait "${beside[$1]}"; then
-    tail -60 "build/$1.log"
-    status=1
-  fi
-}
-threads=false
-if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
-  threads=true
-  cmake --preset tsan "${tsan_options[@]}" >/dev/null
-  start_beside tsan-build cmake --build --preset tsan -j "$jobs"
-fi
-# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
-# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
-# script JIT and interpreted, which must agree.
-fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@"; }
-start_beside fuzz-build fuzz --build
-
 tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
 stage "tests dev"
 
 if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
-  # LeakSanitizer's tracer now and then crashes at the exit of an X client that passed (a fault of the runtime,
-  # not a leak report): an executable that fails runs once more, so a failure that repeats still fails.
-  tests xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/dev -L x11 -j 1 --repeat until-pass:2 --output-on-failure || status=1
-  stage "tests x11 (Xvfb)"
+  # Each x11 test executable on an X server of its own (cmake/run-test.sh), so that they run side by side: they
+  # spend most of their time waiting for the server. LeakSanitizer's tracer now and then crashes at the exit of an
+  # X client that passed (a fault of the runtime, not a leak report): an executable that fails runs once more, so
+  # a failure that repeats still fails.
+  TESSIK_TEST_DISPLAY=own tests ctest --test-dir build/dev -L x11 -j "$jobs" --repeat until-pass:2 \
+    --output-on-failure || status=1
+  stage "tests x11 (Xvfb each)"
 fi
 
-if $threads; then
-  finish tsan-build
-  stage "build tsan (rest)"
+if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
+  cmake --preset tsan "${tsan_options[@]}" >/dev/null
+  cmake --build --preset tsan -j "$jobs"
+  stage "build tsan"
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
   stage "tests tsan"
@@ -130,16 +103,25 @@ if [ -n "$(ls -A "$user_home")" ]; then
   status=1
 fi
 
-finish fuzz-build
-stage "build fuzz plug-in (rest)"
-# Each run uses one core: all four side by side, on the plug-in just built (each log in build/fuzz-<name>.log,
-# printed if it fails).
+# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
+# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
+# script JIT and interpreted, which must agree. Each run uses one core: the four run side by side on the plug-in
+# built first (each log in build/fuzz-<name>.log, printed if it fails).
+mkdir -p build
+fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@"; }
+fuzz --build || status=1
+stage "build fuzz plug-in (clang)"
+declare -A runs=()
 for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
   set -- $run
-  FUZZ_NO_BUILD=1 start_beside "fuzz-$1" fuzz "$1" -runs="$2" -seed=1
+  FUZZ_NO_BUILD=1 fuzz "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1 &
+  runs[$1]=$!
 done
 for run in chunk preset model jit; do
-  finish "fuzz-$run"
+  if ! wait "${runs[$run]}"; then
+    tail -60 "build/fuzz-$run.log"
+    status=1
+  fi
 done
 stage "fuzz chunk, preset, model, jit"
 
