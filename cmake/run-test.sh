@@ -22,4 +22,32 @@ TEST_TMPDIR=$tmp/
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME TMPDIR TEST_TMPDIR
 # The user's own document folder setting would lead out of the private home.
 unset XDG_DOCUMENTS_DIR
+# TESSIK_TEST_DISPLAY=own: the executable gets an X server of its own, so that x11 test executables can run side by
+# side without meeting each other's windows, focus and grabs. The server picks a free display and writes its
+# number once it accepts clients.
+if [ "${TESSIK_TEST_DISPLAY:-}" = own ]; then
+  server_dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$server_dir/display" 2>"$server_dir/log" &
+  server=$!
+  waited=0
+  while [ ! -s "$server_dir/display" ]; do
+    if ! kill -0 "$server" 2>/dev/null || [ "$waited" -ge 600 ]; then
+      echo "run-test.sh: Xvfb did not start:" >&2
+      cat "$server_dir/log" >&2
+      kill "$server" 2>/dev/null || true
+      rm -rf "$server_dir"
+      exit 2
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  DISPLAY=:$(cat "$server_dir/display")
+  export DISPLAY
+  status=0
+  "$@" || status=$?
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  rm -rf "$server_dir"
+  exit $status
+fi
 exec "$@"

@@ -4,6 +4,7 @@
 # file, "jit" random arithmetic scripts to the script JIT compiler and to the interpreter, comparing what they
 # give (it needs no plug-in build); libFuzzer options pass through, e.g. scripts/fuzz.sh preset -runs=1000. The
 # plug-in is built with clang in build/fuzz, apart from the g++ dev build.
+# scripts/fuzz.sh --build builds the plug-in and runs nothing (scripts/test.sh builds it beside its tests).
 # scripts/fuzz.sh --long is the nightly run: 10^6 chunk runs, then the preset, the model and the jit fuzzers for
 # an hour each (FUZZ_LONG_RUNS and FUZZ_LONG_SECONDS change those), failing if any of them finds a crash.
 set -euo pipefail
@@ -32,7 +33,11 @@ if [ "${1:-}" = --long ]; then
 fi
 
 target=chunk
-case "${1:-}" in chunk | preset | model | jit) target=$1 && shift ;; esac
+build_only=false
+case "${1:-}" in
+chunk | preset | model | jit) target=$1 && shift ;;
+--build) build_only=true && shift ;;
+esac
 
 jobs=${FUZZ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
@@ -46,7 +51,7 @@ if [ "${FUZZ_UNOPTIMISED:-0}" = 1 ]; then
   optimise=-O0
 fi
 
-# FUZZ_NO_BUILD=1 runs the plug-in built last (scripts/test.sh: the runs side by side after the one that built it).
+# FUZZ_NO_BUILD=1 runs the plug-in built last (scripts/test.sh: its runs after a --build).
 if [ "$target" != jit ] && [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_DEBUG_INFO=lines -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
@@ -57,7 +62,10 @@ if [ "$target" != jit ] && [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
     exit 1
   fi
 fi
-# Only the fuzzer that runs: scripts/test.sh runs each in turn.
+if $build_only; then
+  exit 0
+fi
+# Only the fuzzer that runs is compiled.
 fuzzer() { clang++ -std=c++20 -gline-tables-only -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. "$@" -ldl; }
 case $target in
 chunk) fuzzer tests/fuzz/ChunkFuzzer.cpp -o "$build/ChunkFuzzer" ;;

@@ -50,9 +50,12 @@ stage "format check"
 # they share (GoogleTest's, the layers' headers) once, a quarter less CPU than batches of 16. An engineer's tree
 # keeps the small batches that a change to one test file recompiles quickly.
 dev_options=()
+tsan_options=()
 # Its tests' own sources trap on a failed UBSan check (cmake/Tessik.cmake says why), reported with the stack.
 if [ "${CI:-}" = true ]; then
   dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0 -DTESSIK_TEST_UBSAN_TRAP=ON)
+  # The tsan build's test folders too.
+  tsan_options+=(-DTESSIK_TEST_UNITY_BATCH=0)
 fi
 # The benchmarks too: the release configuration is the only other one that compiles them.
 cmake --preset dev -DVARNOLUX_BENCH=ON "${dev_options[@]}" >/dev/null
@@ -77,15 +80,17 @@ tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tes
 stage "tests dev"
 
 if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
-  # LeakSanitizer's tracer now and then crashes at the exit of an X client that passed (a fault of the runtime,
-  # not a leak report): an executable that fails runs once more, so a failure that repeats still fails.
-  tests xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/dev -L x11 -j 1 --repeat until-pass:2 --output-on-failure || status=1
-  stage "tests x11 (Xvfb)"
+  # Each x11 test executable on an X server of its own (cmake/run-test.sh), so that they run side by side: they
+  # spend most of their time waiting for the server. LeakSanitizer's tracer now and then crashes at the exit of an
+  # X client that passed (a fault of the runtime, not a leak report): an executable that fails runs once more, so
+  # a failure that repeats still fails.
+  TESSIK_TEST_DISPLAY=own tests ctest --test-dir build/dev -L x11 -j "$jobs" --repeat until-pass:2 \
+    --output-on-failure || status=1
+  stage "tests x11 (Xvfb each)"
 fi
 
 if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
-  cmake --preset tsan >/dev/null
+  cmake --preset tsan "${tsan_options[@]}" >/dev/null
   cmake --build --preset tsan -j "$jobs"
   stage "build tsan"
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
@@ -100,32 +105,25 @@ fi
 
 # Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
 # each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
-# script JIT and interpreted, which must agree. The chunk run builds the plug-in; the other three run on one core
-# each, side by side (each log in build/fuzz-<name>.log, printed if it fails).
+# script JIT and interpreted, which must agree. Each run uses one core: the four run side by side on the plug-in
+# built first (each log in build/fuzz-<name>.log, printed if it fails).
 mkdir -p build
-fuzz() {
-  local name=$1
-  FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@" -seed=1 >"build/fuzz-$name.log" 2>&1
-}
-# `reported NAME [PID]`: a failed run (or the run PID, once it ends, if it failed) is printed and fails the script.
-reported() {
-  if [ -z "${2:-}" ] || ! wait "$2"; then
-    tail -60 "build/fuzz-$1.log"
+fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@"; }
+fuzz --build || status=1
+stage "build fuzz plug-in (clang)"
+declare -A runs=()
+for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
+  set -- $run
+  FUZZ_NO_BUILD=1 fuzz "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1 &
+  runs[$1]=$!
+done
+for run in chunk preset model jit; do
+  if ! wait "${runs[$run]}"; then
+    tail -60 "build/fuzz-$run.log"
     status=1
   fi
-}
-fuzz chunk -runs=20000 || reported chunk
-stage "fuzz chunk (clang build, 20000)"
-FUZZ_NO_BUILD=1 fuzz preset -runs=1000 &
-preset=$!
-FUZZ_NO_BUILD=1 fuzz model -runs=1000 &
-model=$!
-fuzz jit -runs=5000 &
-jit=$!
-reported preset $preset
-reported model $model
-reported jit $jit
-stage "fuzz preset, model, jit (side by side)"
+done
+stage "fuzz chunk, preset, model, jit"
 
 # The figure that later changes compare: CPU of every stage together, independent of how busy the machine is.
 times >"$cpu_file"
