@@ -275,6 +275,12 @@ function(tessik_add_library target)
   endif()
 endfunction()
 
+# tessik_test_names(<out> <executable>): the CTest entries that run the executable (more than one where it is sharded).
+function(tessik_test_names out exe)
+  get_property(names GLOBAL PROPERTY TESSIK_TEST_NAMES_${exe})
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 # tessik_add_tests(<folder> LIBS <lib>... [UNITY] [STATIC])
 # A folder's tests are compiled in batches where it says UNITY, which every folder whose file-local names are
 # unique does (tests/CMakeLists.txt says how); they always get the precompiled GoogleTest headers. They link the
@@ -341,10 +347,31 @@ function(tessik_add_tests folder)
     # A home (with its XDG folders) and a temporary folder of each executable's own inside the build tree,
     # emptied before each run: what the tests write under fixed names meets neither another executable's nor
     # another build tree's run, and nothing reaches the user's home (scripts/test.sh checks that).
-    add_test(NAME ${exe} COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${CMAKE_BINARY_DIR}/test-home/${exe}
-      ${CMAKE_BINARY_DIR}/test-tmp/${exe} $<TARGET_FILE:${exe}> --gtest_color=no
-      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder})
-    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+    # An executable listed in TESSIK_TEST_SHARDS (<executable>:<count>) is that many entries, each running its
+    # share of the cases (GoogleTest's sharding) with a home of its own, so that a long one runs side by side.
+    set(shards 1)
+    foreach(entry IN LISTS TESSIK_TEST_SHARDS)
+      if(entry MATCHES "^${exe}:([0-9]+)$")
+        set(shards ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    set(names "")
+    foreach(shard RANGE 1 ${shards})
+      set(test ${exe})
+      if(shards GREATER 1)
+        set(test ${exe}.${shard}of${shards})
+      endif()
+      add_test(NAME ${test} COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${CMAKE_BINARY_DIR}/test-home/${test}
+        ${CMAKE_BINARY_DIR}/test-tmp/${test} $<TARGET_FILE:${exe}> --gtest_color=no
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder})
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+      if(shards GREATER 1)
+        math(EXPR index "${shard} - 1")
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+      endif()
+      list(APPEND names ${test})
+    endforeach()
+    set_property(GLOBAL PROPERTY TESSIK_TEST_NAMES_${exe} ${names})
     tessik_defer_whole_twin(${exe})
     if(kind STREQUAL "threads")
       set_property(GLOBAL APPEND PROPERTY TESSIK_THREADS_TESTS ${exe})
