@@ -112,6 +112,36 @@ TEST(VST2HostTest, ProcessesParametersChunksAndMidi)
     EXPECT_EQ(host.GetEffect(), nullptr);
 }
 
+// The callback stores what the plug-in sends in room sized beforehand: once full it drops what comes, in
+// order, and taking makes room again.
+TEST(VST2HostTest, KeepsMidiFromThePluginUpToItsCapacityInOrder)
+{
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(kPlugin, error)) << error;
+    host.Start(44100.0, 64);
+    auto in = Channels(2, 64, 0.0f);
+    auto out = Channels(2, 64, 0.0f);
+    constexpr int kPerBlock = 64; // what the test plug-in echoes of a block at most
+    const int blocks = static_cast<int>(CVST2Host::kRecordsCapacity) / kPerBlock + 2;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kPerBlock; ++i)
+            host.QueueMidi(0x90, static_cast<unsigned char>(i), static_cast<unsigned char>(b % 128), 0);
+        host.Process(in, out, 64);
+    }
+    const auto kept = host.TakeMidiFromPlugin();
+    ASSERT_EQ(kept.size(), CVST2Host::kRecordsCapacity);
+    for (std::size_t k = 0; k < kept.size(); k += 97) {
+        EXPECT_EQ(kept[k].midiData[1], static_cast<char>(k % kPerBlock)) << k;
+        EXPECT_EQ(kept[k].midiData[2], static_cast<char>((k / kPerBlock) % 128)) << k;
+    }
+    host.QueueMidi(0x80, 1, 2, 0);
+    host.Process(in, out, 64);
+    const auto next = host.TakeMidiFromPlugin();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(static_cast<unsigned char>(next[0].midiData[0]), 0x80);
+}
+
 TEST(VST2HostTest, ReadsWaveFiles)
 {
     char path[] = "/tmp/vst2hostwavXXXXXX";
