@@ -22,6 +22,15 @@ std::vector<std::vector<float>> Channels(size_t count, size_t frames, float valu
     return std::vector<std::vector<float>>(count, std::vector<float>(frames, value));
 }
 
+// The test plug-in loaded and started; false with error set when it does not load.
+bool LoadStarted(CVST2Host& host, double sampleRate, VstInt32 blockSize, std::string& error)
+{
+    if (!host.Load(kPlugin, error))
+        return false;
+    host.Start(sampleRate, blockSize);
+    return true;
+}
+
 } // namespace
 
 TEST(VST2HostTest, LoadsAndDescribesThePlugin)
@@ -67,8 +76,7 @@ TEST(VST2HostTest, ProcessesParametersChunksAndMidi)
 {
     CVST2Host host;
     std::string error;
-    ASSERT_TRUE(host.Load(kPlugin, error)) << error;
-    host.Start(44100.0, 64);
+    ASSERT_TRUE(LoadStarted(host, 44100.0, 64, error)) << error;
 
     auto in = Channels(2, 64, 0.25f);
     auto out = Channels(2, 64, 9.0f);
@@ -118,8 +126,7 @@ TEST(VST2HostTest, KeepsMidiFromThePluginUpToItsCapacityInOrder)
 {
     CVST2Host host;
     std::string error;
-    ASSERT_TRUE(host.Load(kPlugin, error)) << error;
-    host.Start(44100.0, 64);
+    ASSERT_TRUE(LoadStarted(host, 44100.0, 64, error)) << error;
     auto in = Channels(2, 64, 0.0f);
     auto out = Channels(2, 64, 0.0f);
     constexpr int kPerBlock = 64; // what the test plug-in echoes of a block at most
