@@ -101,6 +101,15 @@ public:
     // them, before anything else is queued. End releases the lock; without a commit the block is left out.
     // Begin refuses a block longer than the buffers, or a second one before End: QueueBlock then takes it.
     bool CanTakeBlockInPlace(int sampleCount) const;
+    // Processing thread, ahead of a block: asks for the lines that the block's hand-over reads, so that
+    // their misses overlap with those of the other objects of the block rather than follow one another.
+    void PrefetchBlockState() const
+    {
+        __builtin_prefetch(&m_coreLock);
+        __builtin_prefetch(&m_inPlace);
+        __builtin_prefetch(&m_kept);
+        __builtin_prefetch(&m_task);
+    }
     bool BeginBlockInPlace(int sampleCount);
     float* GetInPlaceTarget(int channel);
     void CommitBlockInPlace();

@@ -146,9 +146,14 @@ protected:
     void SetLatency(std::int32_t samples) { m_latency = samples; }
 
 private:
+    // What every block reads and writes shares a line: a block that starts cold after the host's sleep
+    // reads the latency, the tail and the rate here, and then the silence counters find it loaded.
     double m_sampleRate = 0;
     std::int32_t m_tailSize = 0;
     std::int32_t m_latency = 0;
+    std::int64_t m_silentSamples = 0;
+    bool m_inputSilent = false;
+    bool m_audioProcessed = false;
     bool m_bypassed = false;
     std::int32_t m_inputChannels = 0;
     std::int32_t m_outputChannels = 0;
@@ -163,9 +168,6 @@ private:
     CCurvesInfo m_outputCurves;
     CSurfacesInfo m_outputSurfaces;
     CCustomPropertiesInfo m_outputCustomProperties;
-    std::int64_t m_silentSamples = 0;
-    bool m_inputSilent = false;
-    bool m_audioProcessed = false;
     std::int32_t m_selectedIOConfiguration = -1;
     std::int32_t m_maxBlockSize = 0;
 };

@@ -140,6 +140,7 @@ public:
     // The caller's inputs are never written: the inner filter reads encoded copies.
     bool Process(const CFilterProcessData& block) override
     {
+        PrefetchInner();
         const int inputCount = block.inputs != nullptr ? block.inputs->GetCount() : 0;
         const int outputCount = block.outputs != nullptr ? block.outputs->GetCount() : 0;
         if (inputCount < m_currentInputs || outputCount < m_currentOutputs)
@@ -424,6 +425,11 @@ private:
     }
 
     // The inner filter's in-place hand-over of its two input channels, when it has one.
+    void PrefetchInner() const
+    {
+        if constexpr (requires(const S& inner) { inner.PrefetchBlockState(); })
+            m_inner.PrefetchBlockState();
+    }
     bool BeginInnerInPlace(int n, float* (&targets)[2])
     {
         if constexpr (requires(S & inner, int count, float*(&to)[2]) { inner.BeginInputsInPlace(count, to); })

@@ -334,6 +334,9 @@ private:
 
     std::unique_ptr<F> m_left;
     std::unique_ptr<F> m_right;
+    // Beside the filters' pointers, which every block reads with them, away from the descriptions.
+    std::int32_t m_inputChannels = 0;
+    std::int32_t m_outputChannels = 0;
     TInfos<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> m_outputParamsInfo;
     TInfos<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> m_secondaryParamsInfo;
     TInfos<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> m_outputStringsInfo;
@@ -351,8 +354,6 @@ private:
     CDirtyMux m_curvesDirty;
     CDirtyMux m_surfacesDirty;
     CDirtyMux m_customPropertiesDirty;
-    std::int32_t m_inputChannels = 0;
-    std::int32_t m_outputChannels = 0;
     CProcessInfo m_configuration;
     COutputDataSyncMux m_sync{m_left.get(), m_right.get()};
 };

@@ -37,6 +37,12 @@ public:
     // then Process takes the block and ends the hand-over before it wakes the workers.
     bool BeginInputsInPlace(int sampleCount, float* (&targets)[2]);
     void CommitInputsInPlace();
+    // Ahead of a block: what it reads of both analysers, asked for together.
+    void PrefetchBlockState() const
+    {
+        GetLeftFilter().PrefetchBlockState();
+        GetRightFilter().PrefetchBlockState();
+    }
     void EndInputsInPlace();
     void UpdateOutputValues() override;
     void UpdateOutputCurves() override;

@@ -88,6 +88,13 @@ public:
     // The caller writes them and commits, then the block's Process counts them as queued, then
     // EndBlockInPlace ends the hand-over.
     bool CanTakeBlockInPlace(int sampleCount) const { return !m_inPlace && m_queue.CanTakeBlockInPlace(sampleCount); }
+    // Processing thread, ahead of a block: the lines the block reads of this analyser and of its queue.
+    void PrefetchBlockState() const
+    {
+        __builtin_prefetch(&m_curvesReady);
+        __builtin_prefetch(&m_offline);
+        m_queue.PrefetchBlockState();
+    }
     float* BeginBlockInPlace(int sampleCount);
     void CommitBlockInPlace();
     void EndBlockInPlace();

@@ -53,6 +53,15 @@ public:
 
     // Guards the pending values; the input capture objects take it too.
     System::CCriticalSection& GetLock() { return m_lock; }
+    // Audio thread, ahead of a block: the lines HandOver reads, asked for together.
+    void PrefetchBlockState() const
+    {
+        __builtin_prefetch(&m_lock);
+        __builtin_prefetch(&m_strings);
+        __builtin_prefetch(&m_surfaces);
+        __builtin_prefetch(&m_hostInputs);
+        __builtin_prefetch(&m_variations);
+    }
     CStringInputFactories& GetStrings() { return m_strings; }
     const CStringInputFactories& GetStrings() const { return m_strings; }
     CCurveInputFactories& GetCurves() { return m_curves; }

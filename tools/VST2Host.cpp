@@ -11,6 +11,52 @@ namespace Tessik::Tools {
 
 using namespace VST2;
 
+template <typename T>
+CVST2Host::TRecordRing<T>::TRecordRing(std::size_t capacity)
+    : m_slots(std::make_unique<CSlot[]>(capacity)), m_capacity(capacity)
+{
+    // Slot i is free for the record numbered i; taking it frees it for record i + capacity.
+    for (std::size_t i = 0; i < capacity; ++i)
+        m_slots[i].sequence.store(i, std::memory_order_relaxed);
+}
+
+template <typename T>
+bool CVST2Host::TRecordRing<T>::Push(const T& record)
+{
+    std::size_t position = m_written.load(std::memory_order_relaxed);
+    for (;;) {
+        CSlot& slot = m_slots[position % m_capacity];
+        const std::size_t sequence = slot.sequence.load(std::memory_order_acquire);
+        if (sequence == position) {
+            if (m_written.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                break;
+        } else if (sequence < position) {
+            return false; // full: the taker has not freed this slot yet
+        } else {
+            position = m_written.load(std::memory_order_relaxed);
+        }
+    }
+    CSlot& slot = m_slots[position % m_capacity];
+    slot.record = record;
+    slot.sequence.store(position + 1, std::memory_order_release);
+    return true;
+}
+
+template <typename T>
+std::vector<T> CVST2Host::TRecordRing<T>::TakeAll()
+{
+    std::vector<T> taken;
+    for (;;) {
+        CSlot& slot = m_slots[m_taken % m_capacity];
+        if (slot.sequence.load(std::memory_order_acquire) != m_taken + 1)
+            break; // not written yet
+        taken.push_back(slot.record);
+        slot.sequence.store(m_taken + m_capacity, std::memory_order_release);
+        ++m_taken;
+    }
+    return taken;
+}
+
 namespace {
 // The host being loaded: the entry point calls back before the host knows the effect record.
 thread_local CVST2Host* t_loading = nullptr;
@@ -76,13 +122,13 @@ VstIntPtr CVST2Host::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, 
 
 VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    ++m_counts[opcode];
+    if (opcode >= 0 && static_cast<std::size_t>(opcode) < kCountedOpcodes)
+        m_counts[static_cast<std::size_t>(opcode)].fetch_add(1, std::memory_order_relaxed);
     switch (opcode) {
     case audioMasterVersion:
         return hostVersion;
     case audioMasterAutomate:
-        m_automation.push_back({index, opt});
+        m_automation.Push({index, opt});
         return 0;
     case audioMasterGetTime:
         timeInfo.sampleRate = m_sampleRate;
@@ -94,7 +140,7 @@ VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         for (VstInt32 i = 0; i < events->numEvents; ++i) {
             const VstEvent* event = events->events[i];
             if (event != nullptr && event->type == kVstMidiType)
-                m_midiFromPlugin.push_back(*reinterpret_cast<const VstMidiEvent*>(event));
+                m_midiFromPlugin.Push(*reinterpret_cast<const VstMidiEvent*>(event));
         }
         return 1;
     }
@@ -118,9 +164,10 @@ VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         return found != hostCanDo.end() ? found->second : 0;
     }
     case audioMasterSizeWindow:
-        m_requestedWidth = index;
-        m_requestedHeight = static_cast<int>(value);
-        m_sizeRequested = true;
+        m_requestedSize.store(static_cast<std::uint32_t>(index) |
+                                  static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) << 32,
+                              std::memory_order_relaxed);
+        m_sizeRequested.store(true, std::memory_order_release);
         return 1;
     case audioMasterIOChanged:
     case audioMasterBeginEdit:
@@ -284,7 +331,11 @@ void CVST2Host::Process(std::vector<std::vector<float>>& inputs, std::vector<std
     const size_t inCount = static_cast<size_t>(std::max(m_effect->numInputs, 0));
     const size_t outCount = static_cast<size_t>(std::max(m_effect->numOutputs, 0));
     m_spare.resize(inCount + outCount);
-    std::vector<float*> in(inCount), out(outCount);
+    // Kept from block to block: a block of the size of the last allocates nothing.
+    std::vector<float*>& in = m_inPointers;
+    std::vector<float*>& out = m_outPointers;
+    in.resize(inCount);
+    out.resize(outCount);
     for (size_t i = 0; i < inCount; ++i) {
         const bool given = i < inputs.size() && inputs[i].size() >= static_cast<size_t>(frames);
         if (!given)
@@ -303,36 +354,29 @@ void CVST2Host::Process(std::vector<std::vector<float>>& inputs, std::vector<std
 
 std::vector<CVST2Host::Automation> CVST2Host::TakeAutomation()
 {
-    std::vector<Automation> taken;
-    std::lock_guard<std::mutex> guard(m_lock);
-    taken.swap(m_automation);
-    return taken;
+    return m_automation.TakeAll();
 }
 
 std::vector<VstMidiEvent> CVST2Host::TakeMidiFromPlugin()
 {
-    std::vector<VstMidiEvent> taken;
-    std::lock_guard<std::mutex> guard(m_lock);
-    taken.swap(m_midiFromPlugin);
-    return taken;
+    return m_midiFromPlugin.TakeAll();
 }
 
 bool CVST2Host::TakeSizeRequest(int& width, int& height)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_sizeRequested)
+    if (!m_sizeRequested.exchange(false, std::memory_order_acquire))
         return false;
-    width = m_requestedWidth;
-    height = m_requestedHeight;
-    m_sizeRequested = false;
+    const std::uint64_t size = m_requestedSize.load(std::memory_order_relaxed);
+    width = static_cast<int>(static_cast<std::uint32_t>(size));
+    height = static_cast<int>(static_cast<std::uint32_t>(size >> 32));
     return true;
 }
 
 int CVST2Host::CountOf(VstInt32 opcode) const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const auto found = m_counts.find(opcode);
-    return found != m_counts.end() ? found->second : 0;
+    if (opcode < 0 || static_cast<std::size_t>(opcode) >= kCountedOpcodes)
+        return 0;
+    return m_counts[static_cast<std::size_t>(opcode)].load(std::memory_order_relaxed);
 }
 
 } // namespace Tessik::Tools

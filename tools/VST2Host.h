@@ -4,8 +4,13 @@
 
 #include "platform/vst2/AEffectX.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +31,9 @@ public:
 
     // What the host callback answers; set before Load.
     VstInt32 hostVersion = 2400;
-    std::map<std::string, VstIntPtr> hostCanDo{{"sendVstEvents", 1},    {"sendVstMidiEvent", 1},
-                                               {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1},
-                                               {"sendVstTimeInfo", 1},  {"sizeWindow", 1}};
+    std::map<std::string, VstIntPtr, std::less<>> hostCanDo{{"sendVstEvents", 1},    {"sendVstMidiEvent", 1},
+                                                            {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1},
+                                                            {"sendVstTimeInfo", 1},  {"sizeWindow", 1}};
     VstInt32 processLevel = VST2::kVstProcessLevelRealtime;
     VST2::VstTimeInfo timeInfo{};
     // Called with true on entry to every host callback and with false on its return, on the calling
@@ -71,7 +76,10 @@ public:
     void Process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, VstInt32 frames);
     void QueueMidi(unsigned char status, unsigned char data1, unsigned char data2, VstInt32 deltaFrames);
 
-    // What the plug-in told the host (thread-safe: plug-ins call back from any thread).
+    // What the plug-in told the host (thread-safe: plug-ins call back from any thread). The callback never
+    // waits nor allocates, as a real host's audio thread must not: automation and MIDI go to stores sized
+    // when the host is made, and what comes while a store is full is dropped. One thread at a time takes.
+    static constexpr std::size_t kRecordsCapacity = 4096;
     struct Automation
     {
         VstInt32 index;
@@ -79,11 +87,34 @@ public:
     };
     std::vector<Automation> TakeAutomation();
     std::vector<VST2::VstMidiEvent> TakeMidiFromPlugin();
+    // Calls of an opcode so far; opcodes past the table's size are not counted.
     int CountOf(VstInt32 opcode) const;
     // The last size the plug-in's editor asked for, taken once; false when none is waiting.
     bool TakeSizeRequest(int& width, int& height);
 
 private:
+    // Records from any thread to one taker, in a ring of fixed size: a producer claims a slot with one
+    // compare-and-swap (it retries only when another producer claimed that slot first) and never waits.
+    template <typename T>
+    class TRecordRing
+    {
+    public:
+        explicit TRecordRing(std::size_t capacity);
+        bool Push(const T& record);
+        std::vector<T> TakeAll();
+
+    private:
+        struct CSlot
+        {
+            std::atomic<std::size_t> sequence{0};
+            T record{};
+        };
+        std::unique_ptr<CSlot[]> m_slots;
+        std::size_t m_capacity;
+        alignas(64) std::atomic<std::size_t> m_written{0};
+        alignas(64) std::size_t m_taken = 0;
+    };
+
     static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     std::string Text(VstInt32 opcode, VstInt32 index, size_t size);
@@ -99,13 +130,16 @@ private:
     std::vector<char> m_eventsBlock;
     std::vector<std::vector<float>> m_spare;
 
-    mutable std::mutex m_lock;
-    std::vector<Automation> m_automation;
-    std::vector<VST2::VstMidiEvent> m_midiFromPlugin;
-    std::map<VstInt32, int> m_counts;
-    int m_requestedWidth = 0;
-    int m_requestedHeight = 0;
-    bool m_sizeRequested = false;
+    std::vector<float*> m_inPointers;
+    std::vector<float*> m_outPointers;
+
+    static constexpr std::size_t kCountedOpcodes = 64;
+    std::array<std::atomic<int>, kCountedOpcodes> m_counts{};
+    TRecordRing<Automation> m_automation{kRecordsCapacity};
+    TRecordRing<VST2::VstMidiEvent> m_midiFromPlugin{kRecordsCapacity};
+    // The last size asked for, width in the low half; the flag is raised after it is stored.
+    std::atomic<std::uint64_t> m_requestedSize{0};
+    std::atomic<bool> m_sizeRequested{false};
 };
 
 } // namespace Tessik::Tools

@@ -103,6 +103,12 @@ VST2::VstInt32 CVSTPlug::processEvents(VST2::VstEvents* events)
 void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames)
 {
     const int n = std::max(0, static_cast<int>(sampleFrames));
+    // A block starts cold after the host's sleep: the lines of the objects it walks first are asked for
+    // together, so that their misses overlap rather than follow one another.
+    m_internals.GetHandOver().PrefetchBlockState();
+    __builtin_prefetch(&m_internals.GetBypassManager());
+    __builtin_prefetch(&m_internals.GetMIDIMapping());
+    __builtin_prefetch(m_inputStreams.data());
     // A host that processes before it resumed the plug-in gets its input back: nothing is prepared yet.
     if (!m_internals.IsInitialised()) {
         PassThrough(inputs, outputs, n);

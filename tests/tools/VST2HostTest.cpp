@@ -22,6 +22,15 @@ std::vector<std::vector<float>> Channels(size_t count, size_t frames, float valu
     return std::vector<std::vector<float>>(count, std::vector<float>(frames, value));
 }
 
+// The test plug-in loaded and started; false with error set when it does not load.
+bool LoadStarted(CVST2Host& host, double sampleRate, VstInt32 blockSize, std::string& error)
+{
+    if (!host.Load(kPlugin, error))
+        return false;
+    host.Start(sampleRate, blockSize);
+    return true;
+}
+
 } // namespace
 
 TEST(VST2HostTest, LoadsAndDescribesThePlugin)
@@ -67,8 +76,7 @@ TEST(VST2HostTest, ProcessesParametersChunksAndMidi)
 {
     CVST2Host host;
     std::string error;
-    ASSERT_TRUE(host.Load(kPlugin, error)) << error;
-    host.Start(44100.0, 64);
+    ASSERT_TRUE(LoadStarted(host, 44100.0, 64, error)) << error;
 
     auto in = Channels(2, 64, 0.25f);
     auto out = Channels(2, 64, 9.0f);
@@ -110,6 +118,35 @@ TEST(VST2HostTest, ProcessesParametersChunksAndMidi)
     EXPECT_TRUE(host.TakeMidiFromPlugin().empty());
     host.Close();
     EXPECT_EQ(host.GetEffect(), nullptr);
+}
+
+// The callback stores what the plug-in sends in room sized beforehand: once full it drops what comes, in
+// order, and taking makes room again.
+TEST(VST2HostTest, KeepsMidiFromThePluginUpToItsCapacityInOrder)
+{
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(LoadStarted(host, 44100.0, 64, error)) << error;
+    auto in = Channels(2, 64, 0.0f);
+    auto out = Channels(2, 64, 0.0f);
+    constexpr int kPerBlock = 64; // what the test plug-in echoes of a block at most
+    const int blocks = static_cast<int>(CVST2Host::kRecordsCapacity) / kPerBlock + 2;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kPerBlock; ++i)
+            host.QueueMidi(0x90, static_cast<unsigned char>(i), static_cast<unsigned char>(b % 128), 0);
+        host.Process(in, out, 64);
+    }
+    const auto kept = host.TakeMidiFromPlugin();
+    ASSERT_EQ(kept.size(), CVST2Host::kRecordsCapacity);
+    for (std::size_t k = 0; k < kept.size(); k += 97) {
+        EXPECT_EQ(kept[k].midiData[1], static_cast<char>(k % kPerBlock)) << k;
+        EXPECT_EQ(kept[k].midiData[2], static_cast<char>((k / kPerBlock) % 128)) << k;
+    }
+    host.QueueMidi(0x80, 1, 2, 0);
+    host.Process(in, out, 64);
+    const auto next = host.TakeMidiFromPlugin();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(static_cast<unsigned char>(next[0].midiData[0]), 0x80);
 }
 
 TEST(VST2HostTest, ReadsWaveFiles)
