@@ -625,6 +625,20 @@ private:
         __m256d rose = _mm256_setzero_pd();
         const __m256d indexStep = _mm256_set1_pd(4.0);
         for (int i = 0; i < whole; i += kGroup) {
+            // Up to seven streams, mostly cold after the other analysers' updates: more than the processor's
+            // own prefetching follows at once. A group spans one line of the powers and two of each spectrum.
+            __builtin_prefetch(smoothed + i + kPrefetchAhead, 0, 3);
+            for (int line = 0; line < kGroup; line += 8) {
+                const int ahead = i + kPrefetchAhead + line;
+                __builtin_prefetch(maximum + ahead, 1, 3);
+                __builtin_prefetch(average + ahead, 1, 3);
+                __builtin_prefetch(instant + ahead, 1, 3);
+                if constexpr (kCopies) {
+                    __builtin_prefetch(maximumCopy + ahead, 1, 3);
+                    __builtin_prefetch(averageCopy + ahead, 1, 3);
+                    __builtin_prefetch(instantCopy + ahead, 1, 3);
+                }
+            }
             __m256d p[kLevelsChains];
             __m256d db[kLevelsChains];
             for (int g = 0; g < kLevelsChains; ++g) {
@@ -667,6 +681,8 @@ private:
         Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
                                       a.maximumCopy, a.averageCopy);
     }
+    // Points ahead of the group that the fused levels ask the caches for.
+    static constexpr int kPrefetchAhead = 64;
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
     int FrameStart(int i) const
