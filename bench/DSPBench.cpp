@@ -10,7 +10,6 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -27,6 +26,8 @@ namespace {
 constexpr int kRefill = 16;
 constexpr int kRepetitions = 20;
 constexpr double kRepetitionSeconds = 0.1;
+// The block size of the analysers run in turn.
+constexpr int kRoundBlock = 512;
 
 std::vector<double> RandomFrame(int n)
 {
@@ -38,7 +39,8 @@ std::vector<double> RandomFrame(int n)
     return x;
 }
 
-void RealFFT(benchmark::State& state)
+// perIteration transforms per iteration of the benchmark.
+void RealFFT(benchmark::State& state, int perIteration = 1)
 {
     const int n = static_cast<int>(state.range(0));
     Tessik::Audio::DSP::Algorithm::TFFT<double> fft;
@@ -48,13 +50,15 @@ void RealFFT(benchmark::State& state)
     fft.Forward(a.data()); // builds the tables outside the timing
     int left = 0;
     for (auto _ : state) {
-        if (left-- == 0) {
-            std::copy(input.begin(), input.end(), a.begin());
-            left = kRefill;
+        for (int i = 0; i < perIteration; ++i) {
+            if (left-- == 0) {
+                std::copy(input.begin(), input.end(), a.begin());
+                left = kRefill;
+            }
+            fft.Forward(a.data());
+            benchmark::DoNotOptimize(a.data());
+            benchmark::ClobberMemory();
         }
-        fft.Forward(a.data());
-        benchmark::DoNotOptimize(a.data());
-        benchmark::ClobberMemory();
     }
 }
 
@@ -171,31 +175,26 @@ void BM_SpectrumUpdate_Reference(benchmark::State& state)
 // The updates of many analysers that one worker runs in turn, as with many instances in a host: each
 // analyser's state has gone cold in the caches since its last update. Blocks of 512 samples go to every
 // analyser in turn, their frames' ends spread evenly over the blocks, so that every round of blocks brings
-// as many updates; the time shown is the round's divided by its updates. Its reference is the real FFT of
-// the size, hot.
+// as many updates (the analysers over the blocks between two ends of a frame). The time shown is a round's;
+// its reference is as many real FFTs of the size, hot.
 void BM_SpectrumUpdates(benchmark::State& state)
 {
-    constexpr int kBlock = 512;
     const int n = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(1));
-    const int blocksPerFrame = n / kBlock;
+    const int blocksPerFrame = n / kRoundBlock;
     Tessik::System::CWorkerThreadsPool pool(0, 0.5f);
-    CNoiseBlocks blocks(kBlock, 256);
+    CNoiseBlocks blocks(kRoundBlock, 256);
     std::vector<std::unique_ptr<PluginsFilters::CVarnoluxPro>> filters;
     for (int i = 0; i < count; ++i) {
-        filters.push_back(MakeAnalyser(pool, 48000, kBlock, n));
+        filters.push_back(MakeAnalyser(pool, 48000, kRoundBlock, n));
         // A frame, then blocks up to this analyser's place among the frames' ends.
         for (int b = 0; b < blocksPerFrame + i % blocksPerFrame; ++b)
             blocks.Run(*filters.back());
     }
-    const double updates = static_cast<double>(count) / blocksPerFrame;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         for (auto& filter : filters)
             blocks.Run(*filter);
         benchmark::ClobberMemory();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                               updates);
     }
     for (auto& filter : filters)
         if (filter->GetOutputCurvesRevision() == 0)
@@ -204,7 +203,7 @@ void BM_SpectrumUpdates(benchmark::State& state)
 
 void BM_SpectrumUpdates_Reference(benchmark::State& state)
 {
-    RealFFT(state);
+    RealFFT(state, static_cast<int>(state.range(1) / (state.range(0) / kRoundBlock)));
 }
 
 // Event times with many repeats (a block's worth of notes on a few sample positions), shuffled.
@@ -273,7 +272,6 @@ BENCHMARK(BM_SpectrumUpdate_Reference)
 BENCHMARK(BM_SpectrumUpdates)
     ->Args({2048, 32})
     ->Args({4096, 32})
-    ->UseManualTime()
     ->Repetitions(kRepetitions)
     ->MinTime(kRepetitionSeconds);
 BENCHMARK(BM_SpectrumUpdates_Reference)
