@@ -1,6 +1,6 @@
 // Our real FFT against FFTW (double precision, measured plans) at the analyser's frame sizes, one spectrum
-// update of the analyser against our real FFT of its size, and our MIDI event sort against std::stable_sort
-// (BM_X against BM_X_Reference).
+// update of the analyser (alone, and among many analysers run in turn) against our real FFT of its size, and
+// our MIDI event sort against std::stable_sort (BM_X against BM_X_Reference).
 #include "dsp/BufferMIDITarget.h"
 #include "dsp/FFT.h"
 #include "dsp/FilterProperties.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace {
 constexpr int kRefill = 16;
 constexpr int kRepetitions = 20;
 constexpr double kRepetitionSeconds = 0.1;
+// The block size of the analysers run in turn.
+constexpr int kRoundBlock = 512;
 
 std::vector<double> RandomFrame(int n)
 {
@@ -36,7 +39,8 @@ std::vector<double> RandomFrame(int n)
     return x;
 }
 
-void RealFFT(benchmark::State& state)
+// perIteration transforms per iteration of the benchmark.
+void RealFFT(benchmark::State& state, int perIteration = 1)
 {
     const int n = static_cast<int>(state.range(0));
     Tessik::Audio::DSP::Algorithm::TFFT<double> fft;
@@ -46,13 +50,15 @@ void RealFFT(benchmark::State& state)
     fft.Forward(a.data()); // builds the tables outside the timing
     int left = 0;
     for (auto _ : state) {
-        if (left-- == 0) {
-            std::copy(input.begin(), input.end(), a.begin());
-            left = kRefill;
+        for (int i = 0; i < perIteration; ++i) {
+            if (left-- == 0) {
+                std::copy(input.begin(), input.end(), a.begin());
+                left = kRefill;
+            }
+            fft.Forward(a.data());
+            benchmark::DoNotOptimize(a.data());
+            benchmark::ClobberMemory();
         }
-        fft.Forward(a.data());
-        benchmark::DoNotOptimize(a.data());
-        benchmark::ClobberMemory();
     }
 }
 
@@ -79,6 +85,62 @@ void BM_RealFFT_Reference(benchmark::State& state)
     fftw_free(in);
 }
 
+// Blocks of noise fed to analysers as the product feeds them: the block queued, the worker's run on this
+// thread, the publication of the values and curves.
+class CNoiseBlocks
+{
+public:
+    CNoiseBlocks(int blockSize, int blocks)
+        : m_samples(static_cast<size_t>(blockSize) * blocks), m_blockSize(blockSize), m_blocks(blocks),
+          m_stream(m_samples.data(), blockSize), m_inputs(1, &m_stream, false)
+    {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (float& s : m_samples)
+            s = noise(rng);
+        m_block.inputs = &m_inputs;
+        m_block.sampleCount = blockSize;
+    }
+    CNoiseBlocks(const CNoiseBlocks&) = delete;
+    CNoiseBlocks& operator=(const CNoiseBlocks&) = delete;
+
+    void Run(PluginsFilters::CVarnoluxPro& filter)
+    {
+        m_stream.SetBuffer(m_samples.data() + static_cast<std::ptrdiff_t>(m_next) * m_blockSize);
+        m_next = m_next + 1 < m_blocks ? m_next + 1 : 0;
+        filter.Process(m_block);
+        filter.RunAnalysis();
+        filter.UpdateOutputValues();
+        filter.UpdateOutputCurves();
+    }
+
+private:
+    std::vector<float> m_samples;
+    int m_blockSize;
+    int m_blocks;
+    int m_next = 0;
+    Tessik::Audio::DSP::CAudioStream m_stream;
+    Tessik::Audio::DSP::CAudioStreams m_inputs;
+    Tessik::Audio::DSP::CFilterProcessData m_block;
+};
+
+// An analyser with the default settings at FFT size n, its worker on the pool, its first settings applied.
+std::unique_ptr<PluginsFilters::CVarnoluxPro> MakeAnalyser(Tessik::System::CWorkerThreadsPool& pool, double sampleRate,
+                                                           int maxBlockSize, int n)
+{
+    auto filter = std::make_unique<PluginsFilters::CVarnoluxPro>();
+    filter->SetWorkerPool(&pool);
+    Tessik::Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = maxBlockSize;
+    filter->Init(sampleRate, setup);
+    Tessik::Audio::DSP::CFilterProperties values;
+    values.LoadDefaults(*filter);
+    values.GetParamsValues().SetValue(PluginsFilters::kPrecision, static_cast<int>(std::log2(n)) - 4);
+    filter->ApplyInputValues(values);
+    filter->RunAnalysis();
+    return filter;
+}
+
 // One spectrum update of the analyser as the product runs it: a block of one frame's hop is queued, the
 // worker's run takes it, transforms the frame, updates the spectra and the frequencies and hands three
 // curves over, the publication swaps them in, and the next run releases the replaced ones. The worker
@@ -88,58 +150,60 @@ void BM_RealFFT_Reference(benchmark::State& state)
 // of the same size.
 void BM_SpectrumUpdate(benchmark::State& state)
 {
-    constexpr double kSampleRate = 44100;
     const int n = static_cast<int>(state.range(0));
-    const int precision = static_cast<int>(std::log2(n)) - 4;
     Tessik::System::CWorkerThreadsPool pool(0, 0.5f);
-    PluginsFilters::CVarnoluxPro filter;
-    filter.SetWorkerPool(&pool);
     const int hop = n > 4096 ? 4096 : n;
-    Tessik::Audio::DSP::CFilterInitSetup setup;
-    setup.maxBlockSize = hop;
-    filter.Init(kSampleRate, setup);
-    Tessik::Audio::DSP::CFilterProperties values;
-    values.LoadDefaults(filter);
-    values.GetParamsValues().SetValue(PluginsFilters::kPrecision, precision);
-    filter.ApplyInputValues(values);
+    const std::unique_ptr<PluginsFilters::CVarnoluxPro> filter = MakeAnalyser(pool, 44100, hop, n);
     // Long enough that no two frames hold the same samples within a repetition's first few hundred.
-    constexpr int kHops = 64;
-    std::vector<float> samples(static_cast<size_t>(hop) * kHops);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    for (float& s : samples)
-        s = noise(rng);
-    Tessik::Audio::DSP::CAudioStream stream(samples.data(), hop);
-    Tessik::Audio::DSP::CAudioStreams inputs(1, &stream, false);
-    Tessik::Audio::DSP::CFilterProcessData block;
-    block.inputs = &inputs;
-    block.sampleCount = hop;
-    // The first settings and the frames before the first transform, outside the timing.
-    filter.RunAnalysis();
-    for (int b = 0; b < n / hop; ++b) {
-        stream.SetBuffer(samples.data() + static_cast<std::ptrdiff_t>(b % kHops) * hop);
-        filter.Process(block);
-        filter.RunAnalysis();
-        filter.UpdateOutputValues();
-        filter.UpdateOutputCurves();
-    }
-    int next = 0;
+    CNoiseBlocks blocks(hop, 64);
+    // The frames before the first transform, outside the timing.
+    for (int b = 0; b < n / hop; ++b)
+        blocks.Run(*filter);
     for (auto _ : state) {
-        stream.SetBuffer(samples.data() + static_cast<std::ptrdiff_t>(next) * hop);
-        next = next + 1 < kHops ? next + 1 : 0;
-        filter.Process(block);
-        filter.RunAnalysis();
-        filter.UpdateOutputValues();
-        filter.UpdateOutputCurves();
+        blocks.Run(*filter);
         benchmark::ClobberMemory();
     }
-    if (filter.GetOutputCurvesRevision() == 0)
+    if (filter->GetOutputCurvesRevision() == 0)
         state.SkipWithError("no spectrum was published");
 }
 
 void BM_SpectrumUpdate_Reference(benchmark::State& state)
 {
     RealFFT(state);
+}
+
+// The updates of many analysers that one worker runs in turn, as with many instances in a host: each
+// analyser's state has gone cold in the caches since its last update. Blocks of 512 samples go to every
+// analyser in turn, their frames' ends spread evenly over the blocks, so that every round of blocks brings
+// as many updates (the analysers over the blocks between two ends of a frame). The time shown is a round's;
+// its reference is as many real FFTs of the size, hot.
+void BM_SpectrumUpdates(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    const int blocksPerFrame = n / kRoundBlock;
+    Tessik::System::CWorkerThreadsPool pool(0, 0.5f);
+    CNoiseBlocks blocks(kRoundBlock, 256);
+    std::vector<std::unique_ptr<PluginsFilters::CVarnoluxPro>> filters;
+    for (int i = 0; i < count; ++i) {
+        filters.push_back(MakeAnalyser(pool, 48000, kRoundBlock, n));
+        // A frame, then blocks up to this analyser's place among the frames' ends.
+        for (int b = 0; b < blocksPerFrame + i % blocksPerFrame; ++b)
+            blocks.Run(*filters.back());
+    }
+    for (auto _ : state) {
+        for (auto& filter : filters)
+            blocks.Run(*filter);
+        benchmark::ClobberMemory();
+    }
+    for (auto& filter : filters)
+        if (filter->GetOutputCurvesRevision() == 0)
+            state.SkipWithError("no spectrum was published");
+}
+
+void BM_SpectrumUpdates_Reference(benchmark::State& state)
+{
+    RealFFT(state, static_cast<int>(state.range(1) / (state.range(0) / kRoundBlock)));
 }
 
 // Event times with many repeats (a block's worth of notes on a few sample positions), shuffled.
@@ -202,6 +266,17 @@ BENCHMARK(BM_SpectrumUpdate_Reference)
     ->Arg(2048)
     ->Arg(4096)
     ->Arg(32768)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds);
+
+BENCHMARK(BM_SpectrumUpdates)
+    ->Args({2048, 32})
+    ->Args({4096, 32})
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_SpectrumUpdates_Reference)
+    ->Args({2048, 32})
+    ->Args({4096, 32})
     ->Repetitions(kRepetitions)
     ->MinTime(kRepetitionSeconds);
 

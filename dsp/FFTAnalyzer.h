@@ -7,6 +7,7 @@
 #include "dsp/WideVectors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -72,8 +73,8 @@ public:
                 m_historyNext = 0;
             }
             m_fft.SetCount(fftSize);
-            if (!m_window || static_cast<int>(m_window->size()) != fftSize) {
-                m_window = SharedWindow(fftSize);
+            if (!m_shared || static_cast<int>(m_shared->window.size()) != fftSize) {
+                m_shared = Shared(fftSize);
                 m_windowCount = static_cast<TValue>(fftSize);
             }
             fftSizeChanged = oldSize != fftSize;
@@ -126,17 +127,13 @@ public:
             // A stretch of N samples for a lone frame refills the whole history and ends the frame: it is
             // windowed as it is recorded rather than read back from the history.
             const bool whole = step == m_fftSize && step > 0 && stride == 1 && m_frames.size() == 1;
-            if (whole)
-                RecordWindowed(from);
-            else
+            if (whole) {
+                const CHeldBuffer held(*this);
+                RecordWindowed(from, held.data);
+                EndStretch(step, held.data);
+            } else {
                 Record(from, stride, step);
-            for (CFFTLocalData& frame : m_frames)
-                frame.position += step;
-            for (CFFTLocalData& frame : m_frames) {
-                if (frame.position == m_fftSize) {
-                    frame.position = 0;
-                    Transform(!whole);
-                }
+                EndStretch(step, nullptr);
             }
             CountSinceUpdate(step);
             done += step;
@@ -420,7 +417,7 @@ public:
         frame.buffer.resize(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) {
             const int k = ((j - frame.position) % n + n) % n;
-            frame.buffer[j] = static_cast<TValue>(m_history[(m_historyNext + k) % n]) * (*m_window)[j];
+            frame.buffer[j] = static_cast<TValue>(m_history[(m_historyNext + k) % n]) * m_shared->window[j];
         }
         return frame;
     }
@@ -628,6 +625,20 @@ private:
         __m256d rose = _mm256_setzero_pd();
         const __m256d indexStep = _mm256_set1_pd(4.0);
         for (int i = 0; i < whole; i += kGroup) {
+            // Up to seven streams, mostly cold after the other analysers' updates: more than the processor's
+            // own prefetching follows at once. A group spans one line of the powers and two of each spectrum.
+            __builtin_prefetch(smoothed + i + kPrefetchAhead, 0, 3);
+            for (int line = 0; line < kGroup; line += 8) {
+                const int ahead = i + kPrefetchAhead + line;
+                __builtin_prefetch(maximum + ahead, 1, 3);
+                __builtin_prefetch(average + ahead, 1, 3);
+                __builtin_prefetch(instant + ahead, 1, 3);
+                if constexpr (kCopies) {
+                    __builtin_prefetch(maximumCopy + ahead, 1, 3);
+                    __builtin_prefetch(averageCopy + ahead, 1, 3);
+                    __builtin_prefetch(instantCopy + ahead, 1, 3);
+                }
+            }
             __m256d p[kLevelsChains];
             __m256d db[kLevelsChains];
             for (int g = 0; g < kLevelsChains; ++g) {
@@ -670,6 +681,8 @@ private:
         Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
                                       a.maximumCopy, a.averageCopy);
     }
+    // Points ahead of the group that the fused levels ask the caches for.
+    static constexpr int kPrefetchAhead = 64;
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
     int FrameStart(int i) const
@@ -764,13 +777,12 @@ private:
     }
 
     // The window over the history from its oldest sample on, into the buffer the transform works in.
-    void WindowHistory()
+    void WindowHistory(TValue* buffer)
     {
         const int n = m_fftSize;
         const int split = n - m_historyNext;
         const TSample* history = m_history.data();
-        TValue* buffer = m_transform.data();
-        const TValue* window = m_window ? m_window->data() : nullptr;
+        const TValue* window = m_shared ? m_shared->window.data() : nullptr;
         if (WideVectors()) {
             WindowWide(history + m_historyNext, buffer, window, split);
             WindowWide(history, buffer + split, window + split, m_historyNext);
@@ -793,13 +805,12 @@ private:
 
     // All N samples of a frame at once: recorded as Record does, from the oldest place of the history on,
     // and windowed into the transform's buffer as WindowHistory would, from the same recorded values.
-    void RecordWindowed(const TSample* from)
+    void RecordWindowed(const TSample* from, TValue* buffer)
     {
         const int n = m_fftSize;
         const int first = n - m_historyNext;
         TSample* history = m_history.data();
-        TValue* buffer = m_transform.data();
-        const TValue* window = m_window ? m_window->data() : nullptr;
+        const TValue* window = m_shared ? m_shared->window.data() : nullptr;
         if (WideVectors()) {
             RecordWindowedWide(from, history + m_historyNext, buffer, window, first);
             RecordWindowedWide(from + first, history, buffer + first, window + first, n - first);
@@ -854,17 +865,34 @@ private:
         }
     }
 
-    // The frame's window is in the transform's buffer already unless windowHistory.
-    void Transform(bool windowHistory)
+    // The frames the stretch of step samples ended are transformed, in their order; windowed holds the lone
+    // frame's samples windowed already, or is null.
+    void EndStretch(int step, TValue* windowed)
+    {
+        for (CFFTLocalData& frame : m_frames)
+            frame.position += step;
+        for (CFFTLocalData& frame : m_frames) {
+            if (frame.position != m_fftSize)
+                continue;
+            frame.position = 0;
+            if (windowed) {
+                Transform(windowed);
+            } else {
+                const CHeldBuffer held(*this);
+                WindowHistory(held.data);
+                Transform(held.data);
+            }
+        }
+    }
+
+    // Transforms the windowed frame in a, which it overwrites.
+    void Transform(TValue* a)
     {
         SetChanged();
         if (m_awaitingFrame) {
             m_awaitingFrame = false;
             m_averagedCount = 0;
         }
-        if (windowHistory)
-            WindowHistory();
-        TValue* a = m_transform.data();
         m_fft.Forward(a);
         const int half = m_fftSize / 2;
         const int n = static_cast<int>(m_smoothedPower.size());
@@ -1040,22 +1068,74 @@ private:
         target[count + 2] = source[count + 2];
     }
 
-    // The Hann window of n points, built once for every analyser of that size; may lock and allocate.
-    static std::shared_ptr<const std::vector<TValue>> SharedWindow(int n)
+    // What every analyser of a size shares: the Hann window, and a few buffers to window and transform
+    // frames in. The analysers that one worker thread runs one after the other then write their frames into
+    // memory the last one left in the caches, not each into a buffer of its own that went cold since its
+    // last frame. A buffer is held from a frame's windowing to the end of its smoothing; when all are held
+    // (several threads transforming at once), the analyser takes its own.
+    static constexpr int kSharedBuffers = 4;
+    struct CShared
+    {
+        explicit CShared(int n) : window(static_cast<size_t>(n))
+        {
+            const TValue step = (2 * kPi) / static_cast<TValue>(n - 1);
+            for (int j = 0; j < n; ++j)
+                window[j] = TValue(0.5) - TValue(0.5) * std::cos(static_cast<TValue>(j) * step);
+            for (CBuffer& buffer : buffers)
+                buffer.values.resize(static_cast<size_t>(n));
+        }
+        struct CBuffer
+        {
+            std::atomic<bool> held{false};
+            TFrameBuffer<TValue> values;
+        };
+        std::vector<TValue> window;
+        CBuffer buffers[kSharedBuffers];
+    };
+
+    // Built once for every analyser of that size; may lock and allocate.
+    static std::shared_ptr<CShared> Shared(int n)
     {
         static std::mutex mutex;
-        static std::map<int, std::weak_ptr<const std::vector<TValue>>> windows;
+        static std::map<int, std::weak_ptr<CShared>> shared;
         const std::lock_guard<std::mutex> guard(mutex);
-        std::weak_ptr<const std::vector<TValue>>& slot = windows[n];
-        if (std::shared_ptr<const std::vector<TValue>> shared = slot.lock())
-            return shared;
-        auto window = std::make_shared<std::vector<TValue>>(static_cast<size_t>(n));
-        const TValue step = (2 * kPi) / static_cast<TValue>(n - 1);
-        for (int j = 0; j < n; ++j)
-            (*window)[j] = TValue(0.5) - TValue(0.5) * std::cos(static_cast<TValue>(j) * step);
-        slot = window;
-        return window;
+        std::weak_ptr<CShared>& slot = shared[n];
+        if (std::shared_ptr<CShared> kept = slot.lock())
+            return kept;
+        auto made = std::make_shared<CShared>(n);
+        slot = made;
+        return made;
     }
+
+    // A frame's buffer: a shared one that no other thread holds, else the analyser's own. Never waits.
+    class CHeldBuffer
+    {
+    public:
+        explicit CHeldBuffer(TFFTAnalyzer& analyzer)
+        {
+            if (analyzer.m_shared)
+                for (typename CShared::CBuffer& buffer : analyzer.m_shared->buffers)
+                    if (!buffer.held.load(std::memory_order_relaxed) &&
+                        !buffer.held.exchange(true, std::memory_order_acquire)) {
+                        m_buffer = &buffer;
+                        data = buffer.values.data();
+                        return;
+                    }
+            data = analyzer.m_transform.data();
+        }
+        CHeldBuffer(const CHeldBuffer&) = delete;
+        CHeldBuffer& operator=(const CHeldBuffer&) = delete;
+        ~CHeldBuffer()
+        {
+            if (m_buffer)
+                m_buffer->held.store(false, std::memory_order_release);
+        }
+
+        TValue* data = nullptr;
+
+    private:
+        typename CShared::CBuffer* m_buffer = nullptr;
+    };
 
     // The guard before point 0 is left as it is.
     static void FillTrailingGuards(TCurve& curve)
@@ -1110,11 +1190,11 @@ private:
     // The last N samples fed (non-finite ones as 0), in a ring whose oldest sample is at m_historyNext.
     TFrameBuffer<TSample> m_history;
     int m_historyNext = 0;
-    // Where an ending frame is windowed and transformed.
+    // Where an ending frame is windowed and transformed when every shared buffer is held.
     TFrameBuffer<TValue> m_transform;
     TFFT<TValue> m_fft;
     // Shared by every analyser of the size, as the transform's tables are.
-    std::shared_ptr<const std::vector<TValue>> m_window;
+    std::shared_ptr<CShared> m_shared;
     TValue m_windowCount = 0;
 };
 

@@ -1,6 +1,7 @@
 // The analyser with a real worker thread: the audio thread only copies blocks and swaps pointers, whether
 // the worker is busy or not, and readers keep the curves they cloned while the worker drops its own.
 #include "dsp/StereoVarnoluxPro.h"
+#include "dsp/VarnoluxAnalysis.h"
 #include "dsp/VarnoluxPro.h"
 
 #include "HeapCounter.h"
@@ -9,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -271,4 +274,60 @@ TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
     const double bin = 44100.0 / 2048;
     EXPECT_NEAR(analyser.GetOutputParamsValues().GetValue(0), 30 * bin, 2 * bin);
     EXPECT_NEAR(analyser.GetOutputParamsValues().GetValue(CVarnoluxPro::kOutputsCount), 60 * bin, 2 * bin);
+}
+
+// Analysers of one size share the buffers their frames are transformed in: many of them at once on as many
+// threads, more than there are shared buffers, in stretches that window the history and in whole frames,
+// give the spectra of one analyser alone to the bit.
+TEST(VarnoluxProThreads, AnalysersOfOneSizeOnManyThreadsGiveTheSpectraOfOneAlone)
+{
+    constexpr int kSize = 2048;
+    constexpr int kThreads = 6;
+    std::vector<float> samples(static_cast<size_t>(kSize) * 48);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)) * 0.5 + std::sin(0.0131 * i * i));
+    const auto analyse = [&](CSpectrumAnalyzer& analyzer, int stretch) {
+        analyzer.SetFloor(-200);
+        analyzer.Setup(48000, kSize, 0, 300, 1, 22000);
+        analyzer.SetPeakDecay(1e-4);
+        for (std::size_t done = 0; done < samples.size(); done += static_cast<std::size_t>(stretch)) {
+            analyzer.ProcessSamples(samples.data() + done, 1, stretch);
+            analyzer.UpdateSpectra();
+        }
+    };
+    const int stretches[] = {512, kSize};
+    CSpectrumAnalyzer alone[2];
+    for (int k = 0; k < 2; ++k)
+        analyse(alone[k], stretches[k]);
+
+    std::vector<std::unique_ptr<CSpectrumAnalyzer>> analyzers;
+    for (int t = 0; t < kThreads; ++t)
+        analyzers.push_back(std::make_unique<CSpectrumAnalyzer>());
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // All start together, so that their frames overlap; not longer than the generous bound.
+            ready.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + kGenerous;
+            while (ready.load() < kThreads && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            analyse(*analyzers[t], stretches[t % 2]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int t = 0; t < kThreads; ++t) {
+        const CSpectrumAnalyzer& a = *analyzers[t];
+        const CSpectrumAnalyzer& b = alone[t % 2];
+        const CSpectrumCurve* pairs[][2] = {{&a.GetInstantSpectrum(), &b.GetInstantSpectrum()},
+                                            {&a.GetMaximumSpectrum(), &b.GetMaximumSpectrum()},
+                                            {&a.GetAverageSpectrum(), &b.GetAverageSpectrum()}};
+        for (const auto& pair : pairs) {
+            const auto& x = pair[0]->GetTable();
+            const auto& y = pair[1]->GetTable();
+            ASSERT_EQ(x.GetCount(), y.GetCount());
+            EXPECT_EQ(std::memcmp(x.GetValues(), y.GetValues(), sizeof(double) * (x.GetCount() + 3)), 0) << t;
+        }
+    }
 }
