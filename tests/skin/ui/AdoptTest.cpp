@@ -42,31 +42,16 @@ public:
     {
         Unexpected("RegisterPersistentObject");
     }
-    bool AddSecondaryObject(const char*, Runtime::IDynamicObject*) override
-    {
-        Unexpected("AddSecondaryObject");
-    }
+    bool AddSecondaryObject(const char*, Runtime::IDynamicObject*) override { Unexpected("AddSecondaryObject"); }
     IConstAppObjectsDictionary& GetSecondaryObjects() override { Unexpected("GetSecondaryObjects"); }
-    const IConstAppObjectsDictionary& GetSecondaryObjects() const override
-    {
-        Unexpected("GetSecondaryObjects");
-    }
+    const IConstAppObjectsDictionary& GetSecondaryObjects() const override { Unexpected("GetSecondaryObjects"); }
     IConstAppObjectsDictionary& GetPersistentObjects() override { Unexpected("GetPersistentObjects"); }
-    const IConstAppObjectsDictionary& GetPersistentObjects() const override
-    {
-        Unexpected("GetPersistentObjects");
-    }
+    const IConstAppObjectsDictionary& GetPersistentObjects() const override { Unexpected("GetPersistentObjects"); }
     IConstAppObjectsDictionary& GetExposedObjects() override { Unexpected("GetExposedObjects"); }
-    const IConstAppObjectsDictionary& GetExposedObjects() const override
-    {
-        Unexpected("GetExposedObjects");
-    }
+    const IConstAppObjectsDictionary& GetExposedObjects() const override { Unexpected("GetExposedObjects"); }
     void RemoveObject(const char*) override { Unexpected("RemoveObject"); }
     Core::IEventProvider& GetStateChangedEvent() override { Unexpected("GetStateChangedEvent"); }
-    Core::IEventProvider& GetTrackedStateChangedEvent() override
-    {
-        Unexpected("GetTrackedStateChangedEvent");
-    }
+    Core::IEventProvider& GetTrackedStateChangedEvent() override { Unexpected("GetTrackedStateChangedEvent"); }
 
 private:
     // The test fails with the operation's name (GoogleTest reports the exception).
