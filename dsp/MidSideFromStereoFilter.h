@@ -424,12 +424,13 @@ private:
         EncodePlain(l, r, w0, w1, count, plus, minus);
     }
 
-    // The inner filter's in-place hand-over of its two input channels, when it has one.
+    // Asks for the lines of the inner filter's block state, when it can say which.
     void PrefetchInner() const
     {
         if constexpr (requires(const S& inner) { inner.PrefetchBlockState(); })
             m_inner.PrefetchBlockState();
     }
+    // The inner filter's in-place hand-over of its two input channels, when it has one.
     bool BeginInnerInPlace(int n, float* (&targets)[2])
     {
         if constexpr (requires(S & inner, int count, float*(&to)[2]) { inner.BeginInputsInPlace(count, to); })
