@@ -24,10 +24,11 @@ export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME TMPDIR T
 unset XDG_DOCUMENTS_DIR
 # TESSIK_TEST_DISPLAY=own: the executable gets an X server of its own, so that x11 test executables can run side by
 # side without meeting each other's windows, focus and grabs. The server picks a free display and writes its
-# number once it accepts clients.
+# number once it accepts clients; it does not reset when a test case's last connection closes, so the next case
+# can connect at once.
 if [ "${TESSIK_TEST_DISPLAY:-}" = own ]; then
   server_dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$server_dir/display" 2>"$server_dir/log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$server_dir/display" 2>"$server_dir/log" &
   server=$!
   waited=0
   while [ ! -s "$server_dir/display" ]; do
