@@ -4,12 +4,11 @@
 // Everything else goes to the target as it is.
 #pragma once
 
+#include "core/BoundedQueue.h"
 #include "core/Command.h"
 #include "core/ThreadInvoker.h"
 
 #include <atomic>
-#include <cstddef>
-#include <memory>
 
 namespace Tessik::System {
 
@@ -33,19 +32,8 @@ public:
     bool IsEmpty() const;
 
 private:
-    struct CSlot
-    {
-        std::atomic<std::size_t> sequence;
-        Core::ICommand* command;
-    };
-    bool Push(Core::ICommand* command);
-    Core::ICommand* Pop();
-
     IThreadInvoker* m_target;
-    std::size_t m_mask;
-    std::unique_ptr<CSlot[]> m_slots;
-    std::atomic<std::size_t> m_head{0};
-    std::atomic<std::size_t> m_tail{0};
+    Core::TBoundedQueue<Core::ICommand*> m_queue;
     std::atomic<bool> m_drainQueued{false};
     Core::TCommand<CRealTimeInvoker> m_drain{this, &CRealTimeInvoker::Drain};
 };

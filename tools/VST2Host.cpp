@@ -11,53 +11,18 @@ namespace Tessik::Tools {
 
 using namespace VST2;
 
+namespace {
+// Everything the plug-in's callback queued so far, in order.
 template <typename T>
-CVST2Host::TRecordRing<T>::TRecordRing(std::size_t capacity)
-    : m_slots(std::make_unique<CSlot[]>(capacity)), m_capacity(capacity)
-{
-    // Slot i is free for the record numbered i; taking it frees it for record i + capacity.
-    for (std::size_t i = 0; i < capacity; ++i)
-        m_slots[i].sequence.store(i, std::memory_order_relaxed);
-}
-
-template <typename T>
-bool CVST2Host::TRecordRing<T>::Push(const T& record)
-{
-    std::size_t position = m_written.load(std::memory_order_relaxed);
-    for (;;) {
-        CSlot& slot = m_slots[position % m_capacity];
-        const std::size_t sequence = slot.sequence.load(std::memory_order_acquire);
-        if (sequence == position) {
-            if (m_written.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
-                break;
-        } else if (sequence < position) {
-            return false; // full: the taker has not freed this slot yet
-        } else {
-            position = m_written.load(std::memory_order_relaxed);
-        }
-    }
-    CSlot& slot = m_slots[position % m_capacity];
-    slot.record = record;
-    slot.sequence.store(position + 1, std::memory_order_release);
-    return true;
-}
-
-template <typename T>
-std::vector<T> CVST2Host::TRecordRing<T>::TakeAll()
+std::vector<T> TakeAll(Core::TBoundedQueue<T>& queue)
 {
     std::vector<T> taken;
-    for (;;) {
-        CSlot& slot = m_slots[m_taken % m_capacity];
-        if (slot.sequence.load(std::memory_order_acquire) != m_taken + 1)
-            break; // not written yet
-        taken.push_back(slot.record);
-        slot.sequence.store(m_taken + m_capacity, std::memory_order_release);
-        ++m_taken;
-    }
+    T record;
+    while (queue.Pop(record))
+        taken.push_back(record);
     return taken;
 }
 
-namespace {
 // The host being loaded: the entry point calls back before the host knows the effect record.
 thread_local CVST2Host* t_loading = nullptr;
 } // namespace
@@ -354,12 +319,12 @@ void CVST2Host::Process(std::vector<std::vector<float>>& inputs, std::vector<std
 
 std::vector<CVST2Host::Automation> CVST2Host::TakeAutomation()
 {
-    return m_automation.TakeAll();
+    return TakeAll(m_automation);
 }
 
 std::vector<VstMidiEvent> CVST2Host::TakeMidiFromPlugin()
 {
-    return m_midiFromPlugin.TakeAll();
+    return TakeAll(m_midiFromPlugin);
 }
 
 bool CVST2Host::TakeSizeRequest(int& width, int& height)

@@ -2,6 +2,7 @@
 // and drives it as a host would (identity, parameters, chunks, blocks of audio, MIDI both ways).
 #pragma once
 
+#include "core/BoundedQueue.h"
 #include "platform/vst2/AEffectX.h"
 
 #include <array>
@@ -95,26 +96,6 @@ public:
 private:
     // Records from any thread to one taker, in a ring of fixed size: a producer claims a slot with one
     // compare-and-swap (it retries only when another producer claimed that slot first) and never waits.
-    template <typename T>
-    class TRecordRing
-    {
-    public:
-        explicit TRecordRing(std::size_t capacity);
-        bool Push(const T& record);
-        std::vector<T> TakeAll();
-
-    private:
-        struct CSlot
-        {
-            std::atomic<std::size_t> sequence{0};
-            T record{};
-        };
-        std::unique_ptr<CSlot[]> m_slots;
-        std::size_t m_capacity;
-        alignas(64) std::atomic<std::size_t> m_written{0};
-        alignas(64) std::size_t m_taken = 0;
-    };
-
     static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     std::string Text(VstInt32 opcode, VstInt32 index, size_t size);
@@ -135,8 +116,8 @@ private:
 
     static constexpr std::size_t kCountedOpcodes = 64;
     std::array<std::atomic<int>, kCountedOpcodes> m_counts{};
-    TRecordRing<Automation> m_automation{kRecordsCapacity};
-    TRecordRing<VST2::VstMidiEvent> m_midiFromPlugin{kRecordsCapacity};
+    Core::TBoundedQueue<Automation> m_automation{kRecordsCapacity};
+    Core::TBoundedQueue<VST2::VstMidiEvent> m_midiFromPlugin{kRecordsCapacity};
     // The last size asked for, width in the low half; the flag is raised after it is stored.
     std::atomic<std::uint64_t> m_requestedSize{0};
     std::atomic<bool> m_sizeRequested{false};
