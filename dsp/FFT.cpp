@@ -724,10 +724,16 @@ void TFFT<T>::SetCount(int n)
 template <class T>
 std::shared_ptr<const typename TFFT<T>::CTables> TFFT<T>::SharedTables(int n)
 {
-    static std::mutex mutex;
-    static std::map<int, std::weak_ptr<const CTables>> tables;
-    const std::lock_guard<std::mutex> guard(mutex);
-    std::weak_ptr<const CTables>& slot = tables[n];
+    struct CShared
+    {
+        std::mutex mutex;
+        std::map<int, std::weak_ptr<const CTables>> tables;
+    };
+    // Never destroyed: a host may exit with an analyser still running, and the pool's threads, joined only
+    // by the pool's own exit handler, keep taking tables while the exit handlers run.
+    static CShared& state = *new CShared;
+    const std::lock_guard<std::mutex> guard(state.mutex);
+    std::weak_ptr<const CTables>& slot = state.tables[n];
     if (std::shared_ptr<const CTables> shared = slot.lock())
         return shared;
     auto built = std::make_shared<CTables>();

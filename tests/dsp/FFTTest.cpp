@@ -1,10 +1,16 @@
 // The real FFT against a naive DFT in long double (up to 4096 points), larger sizes by a round trip and
-// Parseval's identity, its packing, and sizes that change between transforms.
+// Parseval's identity, its packing, sizes that change between transforms, and tables taken while the process exits.
 #include "dsp/FFT.h"
+
+#include "core/Command.h"
+#include "core/WorkerThreadsPool.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <map>
 #include <random>
 #include <vector>
@@ -261,4 +267,37 @@ TEST(FFTTest, TransformsOfOneSizeShareTheirTables)
         fft->Forward(a.data());
         EXPECT_LT(RelativeError(a, Expected(n, 7)), 1e-12) << n;
     }
+}
+
+// A host may exit() with an analyser running: the shared pool's thread still takes tables of new sizes while
+// the exit handlers run, until the pool's own handler joins it. Run as a child, so that the sanitizer's
+// report of a freed table map fails the case and not the runner.
+TEST(FFTTest, APoolThreadTakesTablesWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct CTakeTables : Tessik::Core::ICommand
+            {
+                std::promise<void> started;
+                void Execute() override
+                {
+                    for (int i = 0; i < 4000; ++i) {
+                        TFFT<double> fft; // the last holder of its size: the next one builds anew
+                        fft.SetCount(64 << (i % 4));
+                        if (i == 0)
+                            started.set_value();
+                    }
+                }
+            };
+            auto* take = new CTakeTables;
+            // Never deleted, as the host exits; reachable, so the leak check does not count it.
+            static Tessik::System::IPoolWorkerTask* task = nullptr;
+            task = Tessik::System::CWorkerThreadsPool::GetSharedPool().CreateTask(take, true);
+            task->Trigger();
+            if (take->started.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+                std::_Exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
