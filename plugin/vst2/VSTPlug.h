@@ -166,7 +166,7 @@ private:
     bool m_hostSendsTimeInfo = false;
     // Before the internals, whose editor connections point at it.
     CVSTEngineControl m_engineControl;
-    // Between a resume and the next suspend.
+    // Between a resume and the next suspend; read and written under the processing lock.
     bool m_resumed = false;
     Plugin::CAudioPluginInternals m_internals;
     std::atomic<bool> m_hostBypass{false};

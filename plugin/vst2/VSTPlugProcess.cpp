@@ -28,6 +28,24 @@ int OutputCount(const DSP::IIOConfiguration* configuration)
     return configuration != nullptr ? configuration->GetOutputs().GetCount() : 0;
 }
 
+// A preparation, suspension or change of the processing conditions, which a host may make on a thread of its
+// own while its audio thread calls, and on two such threads at once: the block reads what they write only
+// under the processing lock, which it merely tries (it passes the filter by meanwhile); they take turns.
+class CProcessingHold
+{
+public:
+    explicit CProcessingHold(Plugin::CAudioPluginInternals& internals) : m_internals(internals)
+    {
+        (void)m_internals.BeginBlock(true);
+    }
+    CProcessingHold(const CProcessingHold&) = delete;
+    CProcessingHold& operator=(const CProcessingHold&) = delete;
+    ~CProcessingHold() { m_internals.EndBlock(0); }
+
+private:
+    Plugin::CAudioPluginInternals& m_internals;
+};
+
 } // namespace
 
 // ---- MIDI to the host ----
@@ -392,6 +410,7 @@ const DSP::IIOConfiguration* CVSTPlug::GetActiveIOConfiguration() const
 
 void CVSTPlug::Prepare()
 {
+    const CProcessingHold hold(m_internals);
     Plugin::CProcessSetup setup;
     setup.maxBlockSize = blockSize;
     setup.valueChangeSlots = 1;
@@ -410,12 +429,10 @@ void CVSTPlug::Prepare()
 
 void CVSTPlug::resume()
 {
+    const CProcessingHold hold(m_internals);
     Prepare();
     setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
-    if (m_internals.BeginBlock(true)) {
-        UpdateHostOutputs();
-        m_internals.EndBlock(0);
-    }
+    UpdateHostOutputs();
     AudioEffectX::resume();
     m_engineControl.SetEngineRunning(true);
     m_resumed = true;
@@ -423,6 +440,8 @@ void CVSTPlug::resume()
 
 void CVSTPlug::setSampleRate(float rate)
 {
+    // The whole change under one hold: a block between its suspend and its resume would see half of it.
+    const CProcessingHold hold(m_internals);
     if (!m_resumed || rate == getSampleRate())
         return AudioEffectX::setSampleRate(rate);
     suspend();
@@ -432,6 +451,7 @@ void CVSTPlug::setSampleRate(float rate)
 
 void CVSTPlug::setBlockSize(VST2::VstInt32 size)
 {
+    const CProcessingHold hold(m_internals);
     if (!m_resumed || size == getBlockSize())
         return AudioEffectX::setBlockSize(size);
     suspend();
@@ -441,6 +461,8 @@ void CVSTPlug::setBlockSize(VST2::VstInt32 size)
 
 void CVSTPlug::suspend()
 {
+    // The block begins gestures of the output parameters under the same lock.
+    const CProcessingHold hold(m_internals);
     for (int i = 0; i < m_outputCount; ++i) {
         CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
         if (adapter.IsCaptured())

@@ -1,5 +1,5 @@
-// The stereo plug-in driven from two threads as hosts do: blocks on an audio thread while the host's
-// user-interface thread and a third thread automate parameters and read their texts.
+// The stereo plug-in driven from several threads as hosts do: blocks on an audio thread while other threads
+// automate parameters and read their texts, get and set chunks, and change the sample rate and block size.
 #include "tools/VST2Host.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,50 @@ namespace {
 using namespace Tessik::Tools;
 using namespace Tessik::VST2;
 
+// Blocks of a sine through the stereo plug-in on a thread of their own, as a host's audio thread runs them,
+// until stopped.
+class CAudioThread
+{
+public:
+    explicit CAudioThread(AEffect* effect) : m_thread([this, effect] { Run(effect); }) {}
+    CAudioThread(const CAudioThread&) = delete;
+    CAudioThread& operator=(const CAudioThread&) = delete;
+    ~CAudioThread() { Stop(); }
+
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    long GetBlocks() const { return m_blocks.load(); }
+    // False once a block's output differed from its input.
+    bool PassedThrough() const { return m_passedThrough.load(); }
+
+private:
+    void Run(AEffect* effect)
+    {
+        std::vector<std::vector<float>> in(2, std::vector<float>(256));
+        std::vector<std::vector<float>> out(2, std::vector<float>(256));
+        float* inputs[] = {in[0].data(), in[1].data()};
+        float* outputs[] = {out[0].data(), out[1].data()};
+        for (long b = 0; !m_stop.load(); ++b) {
+            for (int i = 0; i < 256; ++i)
+                in[0][i] = in[1][i] = static_cast<float>(0.3 * std::sin(0.07 * (b * 256 + i)));
+            effect->processReplacing(effect, inputs, outputs, 256);
+            if (out[0] != in[0] || out[1] != in[1])
+                m_passedThrough = false;
+            m_blocks.fetch_add(1);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_blocks{0};
+    std::atomic<bool> m_passedThrough{true};
+    // Last: the thread starts once the rest is built.
+    std::thread m_thread;
+};
+
 TEST(VarnoluxPluginThreadsTest, AutomationFromOtherThreadsWhileProcessing)
 {
     CVST2Host host;
@@ -24,18 +68,7 @@ TEST(VarnoluxPluginThreadsTest, AutomationFromOtherThreadsWhileProcessing)
     host.Start(44100.0, 256);
     AEffect* effect = host.GetEffect();
 
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<std::vector<float>> in(2, std::vector<float>(256));
-        std::vector<std::vector<float>> out(2, std::vector<float>(256));
-        float* inputs[] = {in[0].data(), in[1].data()};
-        float* outputs[] = {out[0].data(), out[1].data()};
-        for (long b = 0; !stop.load(); ++b) {
-            for (int i = 0; i < 256; ++i)
-                in[0][i] = in[1][i] = static_cast<float>(0.3 * std::sin(0.07 * (b * 256 + i)));
-            effect->processReplacing(effect, inputs, outputs, 256);
-        }
-    });
+    CAudioThread audio(effect);
     std::thread automation([&] {
         for (int i = 0; i < 2000; ++i)
             effect->setParameter(effect, 2, static_cast<float>(i % 100) / 100.0f); // "Speed"
@@ -50,8 +83,7 @@ TEST(VarnoluxPluginThreadsTest, AutomationFromOtherThreadsWhileProcessing)
     automation.join();
     host.SetParameter(4, 0.5f);
     host.Dispatch(effSetBypass, 0, 0);
-    stop = true;
-    audio.join();
+    audio.Stop();
 
     EXPECT_FLOAT_EQ(host.GetParameter(4), 0.5f);
     EXPECT_FLOAT_EQ(host.GetParameter(2), 0.99f);
@@ -69,18 +101,7 @@ TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
     ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
     host.Start(44100.0, 256);
     AEffect* effect = host.GetEffect();
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<std::vector<float>> in(2, std::vector<float>(256));
-        std::vector<std::vector<float>> out(2, std::vector<float>(256));
-        float* inputs[] = {in[0].data(), in[1].data()};
-        float* outputs[] = {out[0].data(), out[1].data()};
-        for (long b = 0; !stop.load(); ++b) {
-            for (int i = 0; i < 256; ++i)
-                in[0][i] = in[1][i] = static_cast<float>(0.3 * std::sin(0.07 * (b * 256 + i)));
-            effect->processReplacing(effect, inputs, outputs, 256);
-        }
-    });
+    CAudioThread audio(effect);
     std::thread loader([&] {
         for (int i = 0; i < 60; ++i) {
             const std::string chunk =
@@ -108,8 +129,42 @@ TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
     saver();
     secondSaver.join();
     loader.join();
-    stop = true;
-    audio.join();
+    audio.Stop();
+    host.Close();
+}
+
+// Hosts change the sample rate and the block size on threads of their own while audio runs, at times two at
+// once: each change is made whole while the blocks meanwhile pass the filter by, and it stays resumed.
+TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProcessing)
+{
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
+    host.Start(44100.0, 256);
+    AEffect* effect = host.GetEffect();
+    CAudioThread audio(effect);
+    auto changer = [&](float firstRate) {
+        const float rates[] = {firstRate, 48000.0f, 96000.0f};
+        const VstIntPtr sizes[] = {64, 512, 256};
+        for (int i = 0; i < 30; ++i) {
+            effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rates[i % 3]);
+            effect->dispatcher(effect, effSetBlockSize, 0, sizes[(i + 1) % 3], nullptr, 0.0f);
+        }
+    };
+    std::thread other(changer, 88200.0f);
+    changer(44100.0f);
+    other.join();
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 32000.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 128, nullptr, 0.0f);
+    audio.Stop();
+
+    EXPECT_GT(audio.GetBlocks(), 0);
+    EXPECT_TRUE(audio.PassedThrough()) << "the analyser hands its input on unchanged, changes or not";
+    // Still resumed, for the last block size.
+    std::vector<std::vector<float>> in(2, std::vector<float>(128, 0.25f));
+    std::vector<std::vector<float>> out(2, std::vector<float>(128));
+    host.Process(in, out, 128);
+    EXPECT_EQ(out, in);
     host.Close();
 }
 
