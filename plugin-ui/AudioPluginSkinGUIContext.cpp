@@ -14,22 +14,24 @@ namespace Tessik::Audio::Plugin {
 
 namespace {
 
-// A call posted to the window's thread; nothing once the posts ended.
+// A call posted to the window's thread; nothing once the posts ended. The flag is read on the window's thread,
+// or on the thread that ends the window, which runs what was still queued, while the editor's destructor
+// clears it on the host's thread.
 class CPostedCall : public virtual Core::ICommand
 {
 public:
-    CPostedCall(std::shared_ptr<bool> posting, std::function<void()> call)
+    CPostedCall(std::shared_ptr<std::atomic<bool>> posting, std::function<void()> call)
         : m_posting(std::move(posting)), m_call(std::move(call))
     {
     }
     void Execute() override
     {
-        if (*m_posting)
+        if (m_posting->load(std::memory_order_acquire))
             m_call();
     }
 
 private:
-    std::shared_ptr<bool> m_posting;
+    std::shared_ptr<std::atomic<bool>> m_posting;
     std::function<void()> m_call;
 };
 
@@ -73,7 +75,7 @@ bool CSkinGUIContext::Post(std::function<void()> call)
 
 void CSkinGUIContext::EndPosts()
 {
-    *m_posting = false;
+    m_posting->store(false, std::memory_order_release);
 }
 
 void* CSkinGUIContext::GetWindow() const

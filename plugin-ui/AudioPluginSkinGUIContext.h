@@ -8,6 +8,7 @@
 #include "plugin-ui/AudioPluginSkinGUIPaths.h"
 #include "plugin/GUIConnections.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -81,8 +82,12 @@ public:
 
     // The loaded skin's window runs on the caller's thread.
     bool IsWindowThread() const;
-    // Onto the thread of the loaded skin's window; false without one. The call does nothing once the posts
-    // ended (the editor went).
+    // Onto the thread of the loaded skin's window; false without one. The call runs there later, or on the
+    // thread that ends the window, and without the editor's lock: it takes CStateWrite itself for the state
+    // other threads read. The window's invoker runs one call at a time, and the window's end and the skin
+    // widget's end wait for a call in progress. Once the posts ended (the first step of the editor's
+    // destructor) a call that has not begun touches nothing: not the editor, whose parts it holds by
+    // reference, nor the skin; only what it holds by value is released, on the thread that drops it.
     bool Post(std::function<void()> call);
     void EndPosts();
 
@@ -115,7 +120,7 @@ private:
     std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
     std::unique_ptr<AppEngine::CGUISkinWidget> m_skin;
     // False once the posts ended: posted calls that outlive the editor do nothing.
-    std::shared_ptr<bool> m_posting = std::make_shared<bool>(true);
+    std::shared_ptr<std::atomic<bool>> m_posting = std::make_shared<std::atomic<bool>>(true);
     // CStateWrite scopes open on the lock's thread.
     int m_writeDepth = 0;
     IStateWriteListener* m_writeListener = nullptr;
