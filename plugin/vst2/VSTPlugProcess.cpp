@@ -410,6 +410,8 @@ void CVSTPlug::Prepare()
 
 void CVSTPlug::resume()
 {
+    // What a host sent while the plug-in slept is stale by now; the filter's first block starts clean.
+    m_midiInCount = 0;
     Prepare();
     setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
     if (m_internals.BeginBlock(true)) {
