@@ -219,6 +219,21 @@ double UnitFactor(const std::string& typed, const std::string& unit)
     return 0.0;
 }
 
+// A prefix-mode number prints its letter apart from the unit ("4.5k ms", "1.50k Hz"): the letter's factor times
+// that of the unit after it; 0 when the text is not of that form.
+double SeparatedPrefixFactor(const std::string& typed, const std::string& unit)
+{
+    const std::size_t space = typed.find(' ');
+    if (space == std::string::npos || space == 0)
+        return 0.0;
+    const double prefix = PrefixFactor(typed.substr(0, space));
+    std::size_t start = space;
+    while (start < typed.size() && typed[start] == ' ')
+        ++start;
+    const double rest = UnitFactor(typed.substr(start), unit);
+    return prefix * rest;
+}
+
 std::string Trimmed(const char* begin, const char* end)
 {
     while (begin < end && *begin == ' ')
@@ -265,7 +280,9 @@ bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& valu
         value = parsed;
         return true;
     }
-    const double factor = UnitFactor(rest, info.GetUnit());
+    double factor = UnitFactor(rest, info.GetUnit());
+    if (factor == 0.0 && numeric->GetPrefixMode())
+        factor = SeparatedPrefixFactor(rest, info.GetUnit());
     if (factor == 0.0)
         return false;
     value = number * factor;

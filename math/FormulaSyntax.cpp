@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,27 +28,90 @@ static_assert(CFormulaNode::kWhiteSpace == WS && CFormulaNode::kOpenParenthesis 
 static_assert(CFormulaNode::kCloseParenthesis == T__32 && CFormulaNode::kComma == T__33);
 
 namespace {
-thread_local Tessik::Core::IMessageLog* t_reportLog = nullptr;
+thread_local CFormulaReportScope* t_reportScope = nullptr;
 
-void Report(const char* text)
+// The first error of the parse under way on this thread, in the system's words; the runtime's own texts are
+// rule dumps and class names.
+struct CFirstError
 {
-    if (t_reportLog != nullptr)
-        t_reportLog->LogMessage(Tessik::Core::IMessageLog::Warning, text, 0);
+    // Where the text starts: the 8-bit stream's positions are addresses in it.
+    const char* text = nullptr;
+    bool noted = false;
+    bool lexical = false;
+    int column = 0;
+    std::string what;
+};
+thread_local CFirstError* t_firstError = nullptr;
+
+std::string Quoted(const char* text)
+{
+    return std::string("'") + text + "'";
+}
+
+std::string DescribeCharacter(ANTLR3_UCHAR c)
+{
+    if (c == ANTLR3_CHARSTREAM_EOF)
+        return "unexpected end of the formula";
+    if (c >= 0x20 && c < 0x7F)
+        return "unexpected character " + Quoted(std::string(1, static_cast<char>(c)).c_str());
+    char code[32];
+    std::snprintf(code, sizeof code, "unexpected character 0x%02X", static_cast<unsigned>(c));
+    return code;
+}
+
+const char* ExpectedText(ANTLR3_UINT32 type)
+{
+    switch (type) {
+    case CFormulaNode::kOpenParenthesis:
+        return "'('";
+    case CFormulaNode::kCloseParenthesis:
+        return "')'";
+    case CFormulaNode::kComma:
+        return "','";
+    default:
+        return "an operand";
+    }
+}
+
+std::string DescribeToken(const pANTLR3_EXCEPTION exception)
+{
+    const auto token = static_cast<pANTLR3_COMMON_TOKEN>(exception->token);
+    if (exception->type == ANTLR3_MISSING_TOKEN_EXCEPTION)
+        return std::string("missing ") + ExpectedText(exception->expecting);
+    if (token == nullptr || token->getType(token) == ANTLR3_TOKEN_EOF)
+        return "unexpected end of the formula";
+    const pANTLR3_STRING text = token->getText(token);
+    if (text == nullptr || text->chars == nullptr)
+        return "unexpected input";
+    return "unexpected " + Quoted(reinterpret_cast<const char*>(text->chars));
 }
 
 // In place of the runtime's own display, which writes to the standard error output of the host.
-void ReportRecognitionError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
+void NoteRecognitionError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
 {
-    if (t_reportLog == nullptr)
-        return;
     const pANTLR3_EXCEPTION exception = recognizer->state->exception;
-    const char* what = exception != nullptr && exception->message != nullptr
-                           ? static_cast<const char*>(exception->message)
-                           : "unexpected input";
-    const int column = exception != nullptr ? static_cast<int>(exception->charPositionInLine) + 1 : 0;
-    char text[256];
-    std::snprintf(text, sizeof text, "formula error at character %d: %s", column, what);
-    Report(text);
+    if (t_firstError == nullptr || t_firstError->noted || exception == nullptr)
+        return;
+    CFirstError& first = *t_firstError;
+    first.noted = true;
+    first.lexical = recognizer->type == ANTLR3_TYPE_LEXER;
+    // The runtime's line positions do not follow this stream: the column is the offset of the character or the
+    // token. At the end it is the one after the last character (0 here).
+    const auto column = [&first](ANTLR3_MARKER at) {
+        const auto offset = static_cast<std::ptrdiff_t>(at - reinterpret_cast<ANTLR3_MARKER>(first.text));
+        return offset >= 0 && offset < static_cast<std::ptrdiff_t>(std::strlen(first.text))
+                   ? static_cast<int>(offset) + 1
+                   : 0;
+    };
+    if (first.lexical) {
+        first.what = DescribeCharacter(exception->c);
+        first.column = exception->c == ANTLR3_CHARSTREAM_EOF ? 0 : column(exception->index);
+    } else {
+        first.what = DescribeToken(exception);
+        const auto token = static_cast<pANTLR3_COMMON_TOKEN>(exception->token);
+        first.column =
+            token == nullptr || token->getType(token) == ANTLR3_TOKEN_EOF ? 0 : column(token->getStartIndex(token));
+    }
 }
 
 pANTLR3_BASE_TREE Tree(void* node)
@@ -171,15 +235,66 @@ bool TreeTooDeep(CFormulaNode root)
 }
 } // namespace
 
-CFormulaReportScope::CFormulaReportScope(Tessik::Core::IMessageLog* log) : m_previous(t_reportLog)
+namespace {
+// A long formula is cut in its report: the column says where to look.
+std::string Excerpt(const char* text)
 {
-    t_reportLog = log;
+    constexpr std::size_t kShown = 60;
+    const std::size_t length = std::strlen(text);
+    return length <= kShown ? Quoted(text) : Quoted((std::string(text, kShown - 3) + "...").c_str());
+}
+
+// Notes the first error of one parse on this thread while it lives.
+class CFirstErrorScope
+{
+public:
+    explicit CFirstErrorScope(CFirstError& first) : m_previous(t_firstError) { t_firstError = &first; }
+    ~CFirstErrorScope() { t_firstError = m_previous; }
+    CFirstErrorScope(const CFirstErrorScope&) = delete;
+    CFirstErrorScope& operator=(const CFirstErrorScope&) = delete;
+
+private:
+    CFirstError* m_previous;
+};
+} // namespace
+
+CFormulaReportScope::CFormulaReportScope(Tessik::Core::IMessageLog* log)
+    : m_previous(t_reportScope), m_log(log), m_owner(this)
+{
+    if (m_previous != nullptr && m_previous->m_log == log)
+        m_owner = m_previous->m_owner;
+    t_reportScope = this;
 }
 
 CFormulaReportScope::~CFormulaReportScope()
 {
-    t_reportLog = m_previous;
+    t_reportScope = m_previous;
 }
+
+void CFormulaReportScope::Report(int type, const char* text)
+{
+    CFormulaReportScope* scope = t_reportScope;
+    if (scope == nullptr || scope->m_log == nullptr || !scope->m_owner->m_reported.insert(text).second)
+        return;
+    scope->m_log->LogMessage(type, text, 0);
+}
+
+namespace {
+// A parse's one report, from the first error the runtime noted.
+void ReportFirstError(const char* text, const CFirstError& first, bool invalid)
+{
+    std::string report;
+    if (!first.noted) {
+        report = "formula error in " + Excerpt(text) + ": not a formula";
+    } else {
+        const int column = first.column > 0 ? first.column : static_cast<int>(std::strlen(text)) + 1;
+        report = (invalid ? "formula error in " : "formula ") + Excerpt(text) + " at column " + std::to_string(column) +
+                 ": " + first.what + (invalid ? "" : ", skipped");
+    }
+    CFormulaReportScope::Report(invalid ? Tessik::Core::IMessageLog::Warning : Tessik::Core::IMessageLog::Information,
+                                report.c_str());
+}
+} // namespace
 
 bool CFormulaSyntax::Parse(const char* text)
 {
@@ -199,23 +314,27 @@ bool CFormulaSyntax::Parse(const char* text)
     m_runtime->lexer = FormulaLexerNew(m_runtime->input);
     if (!m_runtime->lexer)
         return false;
-    m_runtime->lexer->pLexer->rec->displayRecognitionError = &ReportRecognitionError;
+    m_runtime->lexer->pLexer->rec->displayRecognitionError = &NoteRecognitionError;
     m_runtime->tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(m_runtime->lexer));
     if (!m_runtime->tokens)
         return false;
     m_runtime->parser = FormulaParserNew(m_runtime->tokens);
     if (!m_runtime->parser)
         return false;
-    m_runtime->parser->pParser->rec->displayRecognitionError = &ReportRecognitionError;
+    m_runtime->parser->pParser->rec->displayRecognitionError = &NoteRecognitionError;
 
+    CFirstError first;
+    first.text = text;
+    const CFirstErrorScope noting(first);
     const bool deepParentheses = NestedTooDeep(m_runtime->tokens);
     m_lexicalErrors = static_cast<int>(m_runtime->lexer->pLexer->rec->state->errorCount);
     if (deepParentheses) {
         m_tooDeep = true;
         char message[96];
-        std::snprintf(message, sizeof message, "formula error: more than %d nested parentheses or operators in a row",
+        std::snprintf(message, sizeof message, ": more than %d nested parentheses or operators in a row",
                       kMaxParenthesesDepth);
-        Report(message);
+        CFormulaReportScope::Report(Tessik::Core::IMessageLog::Warning,
+                                    ("formula error in " + Excerpt(text) + message).c_str());
         return false;
     }
 
@@ -223,13 +342,16 @@ bool CFormulaSyntax::Parse(const char* text)
     m_syntaxErrors = static_cast<int>(m_runtime->parser->pParser->rec->state->errorCount);
     m_lexicalErrors = static_cast<int>(m_runtime->lexer->pLexer->rec->state->errorCount);
     m_root = result.tree;
+    if (m_syntaxErrors != 0 || m_lexicalErrors != 0 || !m_root)
+        ReportFirstError(text, first, m_syntaxErrors != 0 || !m_root);
     if (m_syntaxErrors != 0 || !m_root)
         return false;
     if (TreeTooDeep(GetRoot())) {
         m_tooDeep = true;
         char message[96];
-        std::snprintf(message, sizeof message, "formula error: expression nested deeper than %d levels", kMaxTreeDepth);
-        Report(message);
+        std::snprintf(message, sizeof message, ": expression nested deeper than %d levels", kMaxTreeDepth);
+        CFormulaReportScope::Report(Tessik::Core::IMessageLog::Warning,
+                                    ("formula error in " + Excerpt(text) + message).c_str());
         return false;
     }
     return true;

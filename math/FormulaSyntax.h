@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 // A node of a parsed formula: its kind code, its text and its children. A view only: the
 // tree and its texts belong to the CFormulaSyntax that parsed them.
@@ -61,8 +63,11 @@ namespace Tessik::Core {
 class IMessageLog;
 } // namespace Tessik::Core
 
-// Where the formula texts parsed on this thread report their lexical and syntax errors (as warnings) while the
-// scope lives: the log of the skin being read. Without a scope they report nothing; scopes nest.
+// Where the formula texts parsed on this thread report their errors while the scope lives: the log of the skin
+// being read. Each formula gets one report, its first error (what, the formula, the 1-based column): a warning
+// when the formula is invalid, an information when the parser recovered (a stray character skipped). A report
+// is written once in a scope and in the scopes it holds that write to the same log. Without a scope formulas
+// report nothing; scopes nest.
 class CFormulaReportScope
 {
 public:
@@ -71,12 +76,19 @@ public:
     CFormulaReportScope(const CFormulaReportScope&) = delete;
     CFormulaReportScope& operator=(const CFormulaReportScope&) = delete;
 
+    // Writes the report to the innermost scope's log, unless that log already has it.
+    static void Report(int type, const char* text);
+
 private:
-    Tessik::Core::IMessageLog* m_previous;
+    CFormulaReportScope* m_previous;
+    Tessik::Core::IMessageLog* m_log;
+    // The scope whose reports this one shares: itself, or an outer scope of the same log.
+    CFormulaReportScope* m_owner;
+    std::set<std::string> m_reported;
 };
 
-// One parse of one formula text. The runtime's reports go to the log of the current report scope;
-// only syntax errors make the text invalid, lexical errors are skipped by the lexer.
+// One parse of one formula text. Its report goes to the log of the current report scope; only syntax errors make
+// the text invalid, lexical errors are skipped by the lexer.
 class CFormulaSyntax
 {
 public:

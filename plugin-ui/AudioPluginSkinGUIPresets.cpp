@@ -13,6 +13,7 @@
 #include "serialization/ObjectClipboard.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Tessik::Audio::Plugin {
 
@@ -137,13 +138,38 @@ Core::IEventProvider& CPresetCommands::GetActionsChangedEvent()
     return m_state.GetActionsChangedEvent();
 }
 
+void CPresetCommands::CRefusal::LogMessage(int type, const char* text, int)
+{
+    if (type != Core::IMessageLog::Error || text == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_text = text;
+}
+
+std::string CPresetCommands::CRefusal::Take()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_text, std::string());
+}
+
+void CPresetCommands::ShowLoadError(const char* text)
+{
+    const std::string reason = m_refusal.Take();
+    const std::string shown = reason.empty() ? std::string(text) : std::string(text) + "\n\n" + reason;
+    m_context.ShowError(shown.c_str(), "Load Preset Error");
+}
+
 bool CPresetCommands::LoadPresetFile(const char* path, const char* context)
 {
     IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr)
         return false;
     m_tracking.BeginPresetLoad();
+    m_refusal.Take();
+    // Only for this load: the reason is the user's to read when the box below reports it.
+    Core::IMessageLog* previous = presets->SetMessageLog(&m_refusal);
     const bool loaded = presets->LoadPresetFile(path, context);
+    presets->SetMessageLog(previous);
     m_tracking.EndPresetLoad(loaded);
     m_state.RefreshPresetState();
     return loaded;
@@ -171,7 +197,7 @@ bool CPresetCommands::RevertPreset()
         return false;
     if (LoadPresetFile(file.GetCString(), nullptr))
         return true;
-    m_context.ShowError("Could not load preset file.", "Load Preset Error");
+    ShowLoadError("Could not load preset file.");
     return false;
 }
 
@@ -247,7 +273,7 @@ bool CPresetCommands::LoadPresetWithDialog()
         return false;
     if (LoadPresetFile(path.GetCString(), nullptr))
         return true;
-    m_context.ShowError("Could not load preset file. Invalid preset file.", "Load Preset Error");
+    ShowLoadError("Could not load preset file. Invalid preset file.");
     return false;
 }
 

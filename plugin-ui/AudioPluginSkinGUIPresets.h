@@ -5,8 +5,10 @@
 #include "core/CharString.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
+#include "core/MessageLog.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Tessik::System {
@@ -122,7 +124,22 @@ public:
     Core::IEventProvider& GetActionsChangedEvent();
 
 private:
+    // The reason the presets manager gives for a file it refuses during one of this editor's loads; a load on
+    // another thread may write it at the same time.
+    class CRefusal : public virtual Core::IMessageLog
+    {
+    public:
+        void LogMessage(int type, const char* text, int level) override;
+        std::string Take();
+
+    private:
+        std::mutex m_lock;
+        std::string m_text;
+    };
+
     bool SavePresetTo(const char* path);
+    // The failed load's box, with the manager's reason when it gave one.
+    void ShowLoadError(const char* text);
     // A framed step through the presets manager's list.
     void StepPreset(void (IPresetsManager::*step)());
 
@@ -132,6 +149,7 @@ private:
     CPresetClipboard m_clipboard;
     // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
     Core::CCharString m_userChosenPresetPath;
+    CRefusal m_refusal;
 };
 
 } // namespace Tessik::Audio::Plugin

@@ -6,6 +6,7 @@
 #include "plugin/AudioPluginDefaultSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tessik::Audio::Plugin {
 
@@ -95,7 +96,7 @@ void CSkinChoice::SaveAsGlobalSkin()
 
 void CSkinChoice::SetZoomPercent(double percent)
 {
-    const double zoom = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent) / 100.0;
+    const double zoom = SkinGUIDetail::LimitZoom(percent / 100.0);
     if (zoom == m_context.GetZoom())
         return;
     {

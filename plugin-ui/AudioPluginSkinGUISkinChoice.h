@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plugin-ui/AudioPluginSkinGUIContext.h"
+#include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 
 namespace Tessik::Audio::Plugin {
 
@@ -12,8 +13,8 @@ class CSkinLoader;
 class CSkinChoice
 {
 public:
-    static constexpr double kMinZoomPercent = 70.0;
-    static constexpr double kMaxZoomPercent = 200.0;
+    static constexpr double kMinZoomPercent = SkinGUIDetail::kMinZoomPercent;
+    static constexpr double kMaxZoomPercent = SkinGUIDetail::kMaxZoomPercent;
 
     CSkinChoice(CSkinGUIContext& context, CModifiedTracking& tracking, CSkinLoader& loader)
         : m_context(context), m_tracking(tracking), m_loader(loader)

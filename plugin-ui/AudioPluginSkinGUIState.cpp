@@ -313,8 +313,9 @@ std::shared_ptr<CStateSnapshot> CStateFormat::ReadState(Serialization::IReadData
             snapshot.useGlobalSkin = true;
         }
     }
-    if (!IsPresetContext(stream))
-        stream.ReadDouble("skinZoom", &snapshot.zoom);
+    // A zoom of 0 or NaN would open an empty editor with no way back, and a large one a window of gigabytes.
+    if (!IsPresetContext(stream) && stream.ReadDouble("skinZoom", &snapshot.zoom))
+        snapshot.zoom = SkinGUIDetail::LimitZoom(snapshot.zoom);
     if (snapshot.useGlobalSkin)
         snapshot.skinFile = m_context.GetSkinPaths().GetDefaultSkinPath(snapshot.skinFile);
     if (version > 0 || incremental) {

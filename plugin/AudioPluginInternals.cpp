@@ -35,8 +35,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     const CAudioPluginOptions& options = m_description.GetOptions();
     m_block.filterSync = m_filter->GetOutputDataSync();
 
-    if (staticSettings != nullptr)
-        staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
     m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
 
     m_history.SetMaxDepth(options.undoDepth);
@@ -80,6 +78,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         m_midiDefaults.GetProgramChangeChannel().SetValue(
             staticSettings->GetDefaultSettings().GetProgramChangeChannel());
     m_midiMapping.SetProgramChangeChannel(m_midiDefaults.GetProgramChangeChannel().GetValue());
+
+    // Last: the settings outlive this instance, and a throw above runs no destructor that would take the
+    // listener off again. The rate is read once more for a change made meanwhile.
+    if (staticSettings != nullptr) {
+        staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
+        OnOutputRefreshRateChanged();
+    }
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()

@@ -55,9 +55,7 @@ public:
     bool LoadDefaultPreset() override;
     void RemoveDefaultPreset() override;
 
-    // Where the refusal of a preset file is written, with its reason; without a log the false result of the load
-    // is its only report. Not owned; answers the previous log.
-    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) { return m_log.exchange(log); }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return m_log.exchange(log); }
 
     // Whether saving may overwrite the current preset file without asking: a path restored from a project
     // or another state is kept for display, and only a file below the user presets folder, or one chosen in

@@ -4,6 +4,7 @@
 #include "plugin/PluginGUI.h"
 
 #include "core/CStringUtils.h"
+#include "core/CharString.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
 #include "core/Lock.h"
@@ -21,7 +22,9 @@
 #include "serialization/XmlDataObject.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -93,11 +96,17 @@ bool ReadItemMetadata(IReadDataStream& stream, const char* key, const IConstObje
 // not finite takes the default.
 double RestoredValue(double value, const DataModel::Objects::IConstParamInfo& info)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value)) {
+        std::fprintf(stderr, "The restored value of '%s' is not a number: its default is used\n", info.GetName());
         return info.GetDefault();
+    }
     const double low = std::fmin(info.GetMin(), info.GetMax());
     const double high = std::fmax(info.GetMin(), info.GetMax());
-    return value < low ? low : (value > high ? high : value);
+    if (value >= low && value <= high)
+        return value;
+    std::fprintf(stderr, "The restored value %g of '%s' lies outside %g to %g: it is limited to the range\n", value,
+                 info.GetName(), low, high);
+    return value < low ? low : high;
 }
 
 // The MIDI setting records as a vector of stream objects, items "setting0", "setting1", ...
@@ -203,6 +212,15 @@ public:
         double value = 0;
         if (!stream.ReadDouble(key, &value))
             return false;
+        // A document's number reader takes "nan" or no number for 0 and "inf" for the largest number: the text
+        // itself says whether the value is one.
+        char* text = nullptr;
+        if (stream.ReadString(key, text)) {
+            const std::unique_ptr<char[]> owned(text);
+            double written = 0;
+            if (!Core::ParseValue(text, written, 2) || !std::isfinite(written))
+                value = std::numeric_limits<double>::quiet_NaN();
+        }
         m_params->Get(i).SetValue(RestoredValue(value, GetInfo(i)));
         return true;
     }

@@ -5,6 +5,7 @@
 #include "core/Containers.h"
 #include "core/EventProvider.h"
 #include "core/Folder.h"
+#include "core/MessageLog.h"
 
 namespace Tessik::Audio::Plugin {
 
@@ -43,6 +44,9 @@ public:
     // A null context saves a preset file, or the default preset when the path is the user "Default.preset".
     virtual bool SavePreset(const char* path, const char* context) = 0;
     virtual bool LoadPresetFile(const char* path, const char* context) = 0;
+    // Where the refusal of a preset file is written, with its reason; without a log the false result of the load
+    // is its only report. Not owned; answers the previous log.
+    virtual Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) = 0;
     virtual bool SaveDefaultPreset() = 0;
     virtual bool LoadDefaultPreset() = 0;
     virtual void RemoveDefaultPreset() = 0;

@@ -145,12 +145,21 @@ char* CVSTParamAdapter::GetValueAsText() const
     return Tessik::DataModel::Objects::FormatValue(m_info, GetValue());
 }
 
+bool CVSTParamAdapter::ParseText(const char* text, double& value) const
+{
+    double typed = 0.0;
+    if (!Tessik::DataModel::Objects::ParseTypedValue(m_info, text, typed))
+        return false;
+    value = std::clamp(typed, m_info.GetMin(), std::max(m_info.GetMin(), m_info.GetMax()));
+    return true;
+}
+
 bool CVSTParamAdapter::SetValueAsText(const char* text)
 {
     double value = 0.0;
-    if (!Tessik::DataModel::Objects::ParseTypedValue(m_info, text, value))
+    if (!ParseText(text, value))
         return false;
-    SetValue(std::clamp(value, m_info.GetMin(), std::max(m_info.GetMin(), m_info.GetMax())));
+    SetValue(value);
     return true;
 }
 

@@ -58,6 +58,9 @@ public:
     // straight back here as an echo. The host reads it with getParameter.
     void SetPublishedValue(double value);
     double ToNormalised(double plain) const;
+    // A typed text's value as the editor reads it (its unit, SI prefixes), limited to the range; false,
+    // value unchanged, for a text that names no value.
+    bool ParseText(const char* text, double& value) const;
     double FromNormalised(double normalised) const;
     std::int32_t GetHostIndex() const { return m_hostIndex; }
 

@@ -506,11 +506,9 @@ void CVSTPlug::getParameterDisplay(VST2::VstInt32 index, char* text)
 
 bool CVSTPlug::ParseValue(int index, const char* text, double& plain)
 {
+    // The editor's own reading: a host's text is no more trusted than a typed one.
     CVSTParamAdapter* adapter = Adapter(index);
-    if (adapter == nullptr || text == nullptr)
-        return false;
-    DataModel::Objects::IParamValueToText* converter = adapter->GetInfo().GetValueToText();
-    return converter != nullptr && converter->TextToValue(text, &plain);
+    return adapter != nullptr && adapter->ParseText(text, plain);
 }
 
 bool CVSTPlug::string2parameter(VST2::VstInt32 index, char* text)

@@ -155,7 +155,7 @@ private:
     void OnUpdateDisplay() { updateDisplay(); }
     // The display text of a plain value of a parameter.
     void FormatValue(int index, double plain, char* text, int length);
-    // The value a text means for a parameter, false when its converter refuses it.
+    // The value a text means for a parameter, as the editor reads it; false when it names none.
     bool ParseValue(int index, const char* text, double& plain);
     CVSTParamAdapter* Adapter(int index);
     // A parameter's name before it is fitted into the host's text.

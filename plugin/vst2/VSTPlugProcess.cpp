@@ -430,6 +430,8 @@ void CVSTPlug::Prepare()
 void CVSTPlug::resume()
 {
     const CProcessingHold hold(m_internals);
+    // What a host sent while the plug-in slept is stale by now; the filter's first block starts clean.
+    m_midiInCount = 0;
     Prepare();
     setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
     UpdateHostOutputs();

@@ -134,6 +134,29 @@ TEST(CaptureParam, ValueAsText)
     EXPECT_TRUE(param.SetValueAsText("2.2k"));
     EXPECT_DOUBLE_EQ(param.GetValue(), 2200);
     EXPECT_EQ(TextOf(param.GetValueAsText()), "2.2k dB");
+
+    // A prefix-mode parameter reads back every text it prints, its letter apart from the unit included.
+    time.GetWritableInfo().SetMax(1e5);
+    time.GetWritableInfo().SetValueToText(new CParamValueToText("%.2f", true, "{value}"), true);
+    struct
+    {
+        const char* text;
+        bool ok;
+        double stored;
+    } const prefixed[] = {{"4.5k ms", true, 4500}, {"4.5k", true, 4500},    {"4.5 k ms", true, 4500},
+                          {"4.5 ks", true, 4.5e6}, {"1.5 kms", true, 1500}, {"4.5 ms", true, 4.5},
+                          {"4.5k s", true, 4.5e6}, {"4.5k Hz", false, 7},   {"4.5q ms", false, 7}};
+    for (const auto& c : prefixed) {
+        time.SetValue(7);
+        EXPECT_EQ(time.SetValueAsText(c.text), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(time.GetValue(), c.stored > 1e5 ? 1e5 : c.stored) << c.text;
+    }
+    time.SetValue(4500);
+    const std::string printed = TextOf(time.GetValueAsText());
+    EXPECT_EQ(printed, "4.50k ms");
+    time.SetValue(7);
+    EXPECT_TRUE(time.SetValueAsText(printed.c_str()));
+    EXPECT_DOUBLE_EQ(time.GetValue(), 4500);
 }
 
 TEST(CaptureParam, EventsFireOnlyOnRealChanges)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,13 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace Tessik::Tools;
+using namespace Tessik::VST2;
 
 struct CStateDeliverable
 {
@@ -211,6 +214,83 @@ TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
                                             .count()));
         ASSERT_NE(host, nullptr);
         EXPECT_EQ(Values(*host), defaults);
+    }
+}
+
+// Every text the plug-in shows a host for an input parameter, with its label or without, reads back through the
+// host's text path as the value it showed: its display text again, and the position the extension answers.
+TEST_P(VarnoluxStateTest, EveryInputParametersDisplayTextReadsBackAsItsValue)
+{
+    CVST2Host host;
+    Load(host);
+    for (int i = 1; i < GetParam().hostInputs; ++i) {
+        const std::string name = host.ParameterName(i);
+        const std::string label = host.ParameterLabel(i);
+        for (const float position : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
+            host.SetParameter(i, position);
+            const std::string shown = host.ParameterDisplay(i);
+            const float stored = host.GetParameter(i);
+            for (const std::string& text : {shown, label.empty() ? shown : shown + " " + label}) {
+                host.SetParameter(i, stored < 0.5f ? 1.0f : 0.0f);
+                EXPECT_TRUE(host.StringToParameter(i, text)) << name << ": " << text;
+                EXPECT_EQ(host.ParameterDisplay(i), shown) << name << ": " << text;
+                std::vector<char> buffer(text.begin(), text.end());
+                buffer.resize(128, 0);
+                ASSERT_EQ(host.Dispatch(effVendorSpecific, effString2Parameter, i, buffer.data()), 0xBEEF)
+                    << name << ": " << text;
+                host.SetParameter(i, static_cast<float>(std::atof(buffer.data())));
+                EXPECT_EQ(host.ParameterDisplay(i), shown) << name << ": " << text << " at " << buffer.data();
+            }
+        }
+    }
+}
+
+// A host's text and a stored state hold only values the parameter can take: what is no number is refused or
+// returns to the default, and what lies outside the range is limited to it.
+TEST_P(VarnoluxStateTest, HostTextsAndStatesOutsideTheRangeAreRefusedOrLimited)
+{
+    CVST2Host host;
+    Load(host);
+    // Release, in ms.
+    int release = 1;
+    while (release < GetParam().hostInputs && host.ParameterName(release) != "Release")
+        ++release;
+    ASSERT_LT(release, GetParam().hostInputs);
+    ASSERT_EQ(host.ParameterLabel(release), "ms");
+    host.SetParameter(release, 0.5f);
+    const float middle = host.GetParameter(release);
+    for (const char* text : {"nan", "250 apples", "1 Hz"}) {
+        EXPECT_FALSE(host.StringToParameter(release, text)) << text;
+        EXPECT_EQ(host.GetParameter(release), middle) << text;
+    }
+    for (const char* text : {"inf", "1e400"}) {
+        EXPECT_TRUE(host.StringToParameter(release, text)) << text;
+        EXPECT_EQ(host.GetParameter(release), 1.0f) << text;
+    }
+    EXPECT_TRUE(host.StringToParameter(release, "-1e308"));
+    EXPECT_EQ(host.GetParameter(release), 0.0f);
+    ASSERT_TRUE(host.StringToParameter(release, "250"));
+    const float ms250 = host.GetParameter(release);
+    ASSERT_TRUE(host.StringToParameter(release, "0.25 s"));
+    EXPECT_EQ(host.GetParameter(release), ms250) << "a unit with another prefix";
+
+    // A state: its text with the release replaced.
+    CVST2Host fresh;
+    Load(fresh);
+    const float defaultRelease = fresh.GetParameter(release);
+    const std::vector<char> chunk = host.GetChunk(true);
+    const std::string text(chunk.data());
+    const std::string key = " p" + std::to_string(release) + "=\"";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t end = text.find('"', at + key.size());
+    for (const auto& [stored, expected] : std::vector<std::pair<std::string, float>>{
+             {"nan", defaultRelease}, {"inf", defaultRelease}, {"-1e308", 0.0f}, {"1e300", 1.0f}}) {
+        const std::string edited = text.substr(0, at + key.size()) + stored + text.substr(end);
+        ASSERT_TRUE(host.SetChunk(Chunk(edited), true)) << stored;
+        EXPECT_EQ(host.GetParameter(release), expected) << stored;
+        const std::string written(host.GetChunk(true).data());
+        EXPECT_EQ(written.find(key + stored + "\""), std::string::npos) << written;
     }
 }
 

@@ -1,9 +1,13 @@
 // Tree shapes, token kinds and error counts of the formula grammar.
 #include "math/FormulaSyntax.h"
 
+#include "core/MessageLog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 const char* KindName(int kind)
@@ -205,3 +209,60 @@ TEST(FormulaSyntax, DeepNestingIsRefusedWithoutRecursing)
     }
 }
 } // namespace
+
+namespace {
+struct CReports : Tessik::Core::IMessageLog
+{
+    void LogMessage(int type, const char* text, int) override { entries.emplace_back(type, text); }
+    std::vector<std::pair<int, std::string>> entries;
+};
+} // namespace
+
+// One report a formula, in the system's words: what, the formula and the 1-based column; a formula the parser
+// recovered from is information, an invalid one a warning.
+TEST(FormulaSyntax, EachFormulaReportsItsFirstErrorOnce)
+{
+    using Tessik::Core::IMessageLog;
+    struct Case
+    {
+        const char* text;
+        int type;
+        const char* report;
+    } const cases[] = {
+        {"?1+1", IMessageLog::Information, "formula '?1+1' at column 1: unexpected character '?', skipped"},
+        {"1 + [2]", IMessageLog::Information, "formula '1 + [2]' at column 5: unexpected character '[', skipped"},
+        {"1 +", IMessageLog::Warning, "formula error in '1 +' at column 4: unexpected end of the formula"},
+        {"(1", IMessageLog::Warning, "formula error in '(1' at column 3: missing ')'"},
+        {"1)", IMessageLog::Warning, "formula error in '1)' at column 2: unexpected ')'"},
+        {"1 * (2 +)", IMessageLog::Warning, "formula error in '1 * (2 +)' at column 9: unexpected ')'"},
+        {"", IMessageLog::Warning, "formula error in '' at column 1: unexpected end of the formula"},
+        {"'a", IMessageLog::Warning, "formula error in ''a' at column 3: unexpected end of the formula"},
+    };
+    for (const Case& c : cases) {
+        CReports log;
+        {
+            const CFormulaReportScope scope(&log);
+            CFormulaSyntax syntax;
+            syntax.Parse(c.text);
+            // Read again in a scope of its own over the same log, as a skin's attribute inside its document.
+            const CFormulaReportScope inner(&log);
+            syntax.Parse(c.text);
+        }
+        ASSERT_EQ(log.entries.size(), 1u) << c.text;
+        EXPECT_EQ(log.entries[0].first, c.type) << c.text;
+        EXPECT_EQ(log.entries[0].second, c.report) << c.text;
+    }
+    // A valid formula reports nothing; another log hears of the same formula again.
+    CReports log;
+    CReports other;
+    {
+        const CFormulaReportScope scope(&log);
+        CFormulaSyntax syntax;
+        EXPECT_TRUE(syntax.Parse("1 + 2"));
+        EXPECT_TRUE(syntax.Parse("?2"));
+        const CFormulaReportScope inner(&other);
+        EXPECT_TRUE(syntax.Parse("?2"));
+    }
+    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(other.entries.size(), 1u);
+}

@@ -8,7 +8,9 @@
 #include "skin/model/CustomAction.h"
 #include "skin/parser/SkinModel.h"
 
+#include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,28 @@ TEST_F(AudioPluginSkinGUITest, TheStateKeepsAPresetSkinBesideTheSkinsFoldersAndA
     }
 }
 
+// A project that stored a zoom no editor can show opens at the nearest one it can, and saves that.
+TEST_F(AudioPluginSkinGUITest, AStoredZoomIsReadWithinTheZoomLimits)
+{
+    Write("Skins/default.xml", Skin(320, 200));
+    Connect();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> cases[] = {{0, 0.7}, {-1, 0.7}, {nan, 1.0}, {-inf, 1.0}, {inf, 1.0},
+                                               {4, 2.0}, {50, 2.0}, {1.5, 1.5}, {0.7, 0.7},  {2.0, 2.0}};
+    for (const auto& [stored, read] : cases) {
+        Restore({}, true, stored);
+        EXPECT_EQ(gui->GetSkinChoice().GetZoom(), read) << stored;
+        CMemDataObject written;
+        gui->Serialize(written);
+        double zoom = 0;
+        EXPECT_TRUE(written.ReadDouble("skinZoom", &zoom));
+        EXPECT_EQ(zoom, read) << stored;
+    }
+    gui->GetSkinChoice().SetZoomPercent(nan);
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 1.0);
+}
+
 TEST_F(AudioPluginSkinGUITest, AStateReadOnAnotherThreadIsAppliedOnTheWindowsThreadAndAZoomReloads)
 {
     Write("Skins/default.xml", Skin(320, 200));
@@ -195,6 +219,20 @@ TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
             EXPECT_EQ(boxes.boxes[0].text, "Could not save preset file.");
             EXPECT_EQ(boxes.boxes[0].caption, "Save Preset Error");
         }
+    }
+
+    // The box of a failed load says why the presets manager refused the file, and only for that load.
+    presets.succeed = false;
+    const std::string refused = "The preset 'Mine.preset' was not loaded: its root element is not \"Preset\"";
+    for (const std::string& reason : {refused, std::string()}) {
+        presets.refusal = reason;
+        boxes.boxes.clear();
+        EXPECT_FALSE(gui->GetPresets().RevertPreset());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Load Preset Error");
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Could not load preset file." + (reason.empty() ? std::string() : "\n\n" + reason));
+        EXPECT_EQ(presets.log, nullptr);
     }
 }
 

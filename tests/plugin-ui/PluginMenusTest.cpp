@@ -55,6 +55,7 @@ public:
     void SetCurrentPresetFilePath(const char*) override {}
     bool SavePreset(const char*, const char*) override { return true; }
     bool LoadPresetFile(const char*, const char*) override { return true; }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
     bool SaveDefaultPreset() override { return true; }
     bool LoadDefaultPreset() override { return true; }
     void RemoveDefaultPreset() override {}

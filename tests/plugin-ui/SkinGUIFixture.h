@@ -87,8 +87,11 @@ public:
     bool LoadPresetFile(const char* path, const char* context) override
     {
         loaded.push_back(std::string(path) + "|" + (context != nullptr ? context : ""));
+        if (!succeed && log != nullptr && !refusal.empty())
+            log->LogMessage(Core::IMessageLog::Error, refusal.c_str(), 0);
         return succeed;
     }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* to) override { return std::exchange(log, to); }
     bool SaveDefaultPreset() override { return succeed; }
     bool LoadDefaultPreset() override { return succeed; }
     void RemoveDefaultPreset() override {}
@@ -99,6 +102,9 @@ public:
     // "path|context" of each load.
     std::vector<std::string> loaded;
     bool succeed = true;
+    // What a failed load writes into the log it was given.
+    std::string refusal;
+    Core::IMessageLog* log = nullptr;
 
 private:
     Tessik::CoreUtilities::TCollection<CNoPreset, Plugin::IPreset> m_none;

@@ -1,8 +1,10 @@
 // The plug-in internals between a host adapter and a filter: the "Bypass" parameter, the hand-over of host
 // values (all at first, then changes, nothing while the lock is busy, ramped by slope limits), the
 // preparation, the idle path that takes over when no audio comes, and the process-wide shares.
+#include "plugin/InternalsFixture.h"
 #include "plugin/ProbeFilter.h"
 
+#include "core/MTEventProvider.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/MetadataItems.h"
@@ -346,6 +348,30 @@ TEST_F(AudioPluginInternalsTest, InstancesShareOneMessageLoopThread)
     second->Shutdown();
     second.reset(); // a second shutdown does nothing
     EXPECT_EQ(CTestInternals::CMessageLoopHandle::GetCount(), before + 1);
+}
+
+// The process-wide settings outlive every instance: one that failed to be built leaves nothing behind there.
+TEST_F(AudioPluginInternalsTest, AThrowWhileBuildingLeavesNoListenerOnTheSettings)
+{
+    StateTesting::CTestStaticSettings settings("", "");
+    auto& changed =
+        dynamic_cast<System::CMTEventProvider&>(settings.GetDefaultSettings().GetOutputRefreshRateChangedEvent());
+    auto* probe = new CProbeFilter();
+    probe->throwWhileBuilt = true;
+    CAudioPluginFactoryInfo record;
+    record.filter = probe;
+    EXPECT_THROW(CTestInternals(record, &settings, "VST"), std::bad_alloc);
+    EXPECT_FALSE(changed.HasListeners());
+    settings.GetDefaultSettings().SetOutputRefreshRate(25.0);
+
+    // A built instance follows the rate, and stops listening when it goes.
+    record.filter = new CProbeFilter();
+    {
+        CTestInternals built(record, &settings, "VST");
+        EXPECT_TRUE(changed.HasListeners());
+        built.Shutdown();
+    }
+    EXPECT_FALSE(changed.HasListeners());
 }
 
 } // namespace

@@ -88,6 +88,13 @@ public:
         CBaseCoreDSPFilter::UpdateOutputValues();
     }
     bool HasOutputsPending() const override { return outputsPending; }
+    // Asked once, while the plug-in core is being built.
+    int ProcessesOutputsInAudioThread() const override
+    {
+        if (throwWhileBuilt)
+            throw std::bad_alloc();
+        return 0;
+    }
     using CBaseCoreDSPFilter::Init;
     void Init(double sampleRate, const CFilterInitSetup& setup) override
     {
@@ -153,6 +160,7 @@ public:
     int largestBlock = 0;
     bool throwOnInit = false;
     bool throwOnProcess = false;
+    bool throwWhileBuilt = false;
 
 private:
     CProcessInfo m_process;

@@ -145,6 +145,7 @@ public:
         changed.Notify();
         return true;
     }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
     bool SaveDefaultPreset() override { return true; }
     bool LoadDefaultPreset() override { return true; }
     void RemoveDefaultPreset() override {}

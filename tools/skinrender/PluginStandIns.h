@@ -76,6 +76,7 @@ private:
         void SetCurrentPresetFilePath(const char*) override {}
         bool SavePreset(const char*, const char*) override { return false; }
         bool LoadPresetFile(const char*, const char*) override { return false; }
+        Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
         bool SaveDefaultPreset() override { return false; }
         bool LoadDefaultPreset() override { return false; }
         void RemoveDefaultPreset() override {}

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -68,6 +70,26 @@ VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, 
     }
 }
 
+// One note-on, as a host's event list.
+struct CNote
+{
+    CNote()
+    {
+        note.type = kVstMidiType;
+        note.byteSize = sizeof(VstMidiEvent);
+        note.deltaFrames = 5;
+        note.midiData[0] = static_cast<char>(0x90);
+        note.midiData[1] = 60;
+        note.midiData[2] = 100;
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<VstEvent*>(&note);
+    }
+    CNote(const CNote&) = delete;
+    CNote& operator=(const CNote&) = delete;
+    VstMidiEvent note{};
+    VstEvents list{};
+};
+
 class VSTPlugTest : public ::testing::Test
 {
 protected:
@@ -80,7 +102,7 @@ protected:
         g_host = nullptr;
     }
 
-    void Create(int inputs = 2, int outputs = 2, int category = 3)
+    void Create(int inputs = 2, int outputs = 2, int category = 3, bool resume = true)
     {
         filter = new CProbeFilter(inputs, outputs, category);
         Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
@@ -92,7 +114,8 @@ protected:
         Dispatch(effOpen);
         Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
         Dispatch(effSetBlockSize, 0, 64);
-        Dispatch(effMainsChanged, 0, 1);
+        if (resume)
+            Dispatch(effMainsChanged, 0, 1);
     }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
     {
@@ -304,6 +327,42 @@ TEST_F(VSTPlugTest, TextToParameterAnswersWhetherTheTextWasTaken)
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.75f);
 }
 
+// The host's texts are read as the editor reads typed ones: the unit, the range, and no number that is none.
+TEST_F(VSTPlugTest, HostTextsAreReadWithTheUnitAndLimitedToTheRange)
+{
+    Create();
+    struct Case
+    {
+        const char* text;
+        float position; // of Level, 0 to 10 dB; negative: refused
+    } const cases[] = {{"nan", -1},      {"-nan", -1},   {"inf", 1.0f},     {"1e400", 1.0f},
+                       {"-1e308", 0.0f}, {"20", 1.0f},   {"2.5 dB", 0.25f}, {"250 apples", -1},
+                       {"4 dBx", -1},    {"-inf", 0.0f}, {"1e3 mdB", 0.1f}, {"5mdB", 0.0005f}};
+    for (const Case& c : cases) {
+        effect->setParameter(effect, 1, 0.5f);
+        char text[128];
+        std::snprintf(text, sizeof text, "%s", c.text);
+        EXPECT_EQ(Dispatch(effString2Parameter, 1, 0, text), c.position < 0 ? 0 : 1) << c.text;
+        EXPECT_NEAR(effect->getParameter(effect, 1), c.position < 0 ? 0.5f : c.position, 1e-6) << c.text;
+
+        std::snprintf(text, sizeof text, "%s", c.text);
+        if (c.position < 0) {
+            EXPECT_EQ(Dispatch(effVendorSpecific, effString2Parameter, 1, text), 0) << c.text;
+            EXPECT_STREQ(text, c.text);
+        } else {
+            EXPECT_EQ(Dispatch(effVendorSpecific, effString2Parameter, 1, text), 0xBEEF) << c.text;
+            EXPECT_NEAR(std::atof(text), c.position, 1e-6) << c.text;
+        }
+    }
+    // The chunk keeps only values in the range.
+    char text[32] = "nan";
+    Dispatch(effString2Parameter, 1, 0, text);
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(data)).find("nan"), std::string::npos);
+}
+
 TEST_F(VSTPlugTest, HostValuesReachTheFilterAtTheNextBlock)
 {
     Create();
@@ -488,16 +547,7 @@ TEST_F(VSTPlugTest, MIDIBeyondTheBlockRoomIsDroppedBothWays)
 TEST_F(VSTPlugTest, MIDIOfABlockThatFindsTheFilterBusyReachesItWithTheNextBlock)
 {
     Create();
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof(VstMidiEvent);
-    note.deltaFrames = 5;
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&note);
+    CNote note;
 
     // An idle tick or a preparation on another thread holds the processing lock for one block.
     std::promise<void> held, release;
@@ -510,7 +560,7 @@ TEST_F(VSTPlugTest, MIDIOfABlockThatFindsTheFilterBusyReachesItWithTheNextBlock)
     });
     ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     filter->lastMidiCount = -1;
-    EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, &list), 1);
+    EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, &note.list), 1);
     Block(0.5f);
     EXPECT_EQ(filter->lastMidiCount, -1) << "the filter was left alone";
     release.set_value();
@@ -520,6 +570,22 @@ TEST_F(VSTPlugTest, MIDIOfABlockThatFindsTheFilterBusyReachesItWithTheNextBlock)
     EXPECT_EQ(filter->lastMidiCount, 1);
     Block(0.5f);
     EXPECT_EQ(filter->lastMidiCount, 0);
+}
+
+TEST_F(VSTPlugTest, MIDISentBeforeAResumeNeverReachesTheFilter)
+{
+    Create(2, 2, 3, false);
+    CNote note;
+    for (int suspended = 0; suspended < 2; ++suspended) {
+        EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, &note.list), 1);
+        Block(0.5f);
+        EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, &note.list), 1);
+        Dispatch(effMainsChanged, 0, 1);
+        filter->lastMidiCount = -1;
+        Block(0.5f);
+        EXPECT_EQ(filter->lastMidiCount, 0) << (suspended ? "after a suspension" : "before the first resume");
+        Dispatch(effMainsChanged, 0, 0);
+    }
 }
 
 TEST_F(VSTPlugTest, MissingHostChannelsReadAsSilence)

@@ -117,7 +117,7 @@ TEST_F(PreParseMessagesTest, MissingEndsAndBadFormulas)
     EXPECT_GT(Count(IMessageLog::Warning), 0);
     for (const CRecordingLog::Entry& entry : log.entries) {
         if (entry.type == IMessageLog::Warning) {
-            EXPECT_EQ(entry.text.rfind("formula error at character ", 0), 0u) << entry.text;
+            EXPECT_EQ(entry.text.rfind("formula error in ", 0), 0u) << entry.text;
         }
     }
     EXPECT_EQ(Count(IMessageLog::Information), 1); // "Pre-Parsing the model..." only
