@@ -233,6 +233,8 @@ public:
     std::uint64_t received = 0;
     std::uint64_t expected = 0;
     bool updateWanted = true;
+    // Set when the deadline, not the server or a cancel, ended the request.
+    bool pastDeadline = false;
 
     // The request, from connection to finish.
     void Run();
@@ -283,6 +285,7 @@ void CLoadURLAction::CDownload::Run()
     std::thread watchdog([this] {
         std::unique_lock<std::mutex> guard(lock);
         if (!m_doneChanged.wait_until(guard, deadline, [&] { return m_done; })) {
+            pastDeadline = true;
             running = false;
             ShutDownLocked();
         }
@@ -463,6 +466,7 @@ CLoadURLAction::~CLoadURLAction()
 bool CLoadURLAction::Bind(IAppModelConnect& connection)
 {
     Unbind();
+    m_runLog = connection.GetRunLog();
     auto findAction = [&](const char* id) -> IConstAction* {
         Runtime::IDynamicObject* object = connection.GetObject(id);
         return object != nullptr ? Runtime::GetInterfaceOf<IConstAction>(*object) : nullptr;
@@ -509,6 +513,7 @@ void CLoadURLAction::Unbind()
     if (m_cancelEvent != nullptr)
         m_cancelEvent->RemoveListener(&m_cancelCommand);
     m_urlString = nullptr;
+    m_runLog = nullptr;
     m_bodyString = nullptr;
     m_headersString = nullptr;
     m_finalURLString = nullptr;
@@ -567,7 +572,7 @@ void CLoadURLAction::EndEarly()
 
 void CLoadURLAction::Execute()
 {
-    if (m_urlString == nullptr)
+    if (m_urlString == nullptr || m_disabled)
         return EndEarly();
     if (m_open) {
         // The stopped download's queued finish is dropped with its other updates; it completes here instead.
@@ -611,8 +616,11 @@ void CLoadURLAction::Execute()
     download->bodyCommand = &m_bodyCommand;
     download->finishCommand = &m_finishCommand;
     m_download = download;
-    if (!IsThreaded())
-        return download->Run();
+    if (!IsThreaded()) {
+        download->Run();
+        DisableIfPastDeadline(*download);
+        return;
+    }
     download->invoker = m_invoker.get();
     // Never joined: a stop shuts its connection down and lets it end on its own.
     DetachedWorkers().Enter();
@@ -621,6 +629,25 @@ void CLoadURLAction::Execute()
         OPENSSL_thread_stop();
         DetachedWorkers().Leave();
     }).detach();
+}
+
+// A request that holds its caller and ends at its deadline would do so again at every execution: a timer
+// or a handler that starts it would hold the host's editor calls for most of their time.
+void CLoadURLAction::DisableIfPastDeadline(CDownload& download)
+{
+    {
+        const std::lock_guard<std::mutex> lock(download.lock);
+        if (!download.pastDeadline)
+            return;
+    }
+    m_disabled = true;
+    if (Core::IMessageLog* log = m_runLog != nullptr ? m_runLog : m_log)
+        log->LogMessage(Core::IMessageLog::Error,
+                        ("LoadURL: the download of " + download.requestURL + " took longer than " +
+                         std::to_string(GetRequestDeadlineSeconds()) +
+                         " s; the action is disabled until the skin reloads")
+                            .c_str(),
+                        0);
 }
 
 void CLoadURLAction::ApplyStatusAndHeaders()

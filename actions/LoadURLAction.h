@@ -82,6 +82,7 @@ private:
     // Ends an execution, finished or stopped: its captures, its completion, the skin's gesture.
     void CompleteExecution();
     void EndEarly();
+    void DisableIfPastDeadline(CDownload& download);
 
     void ApplyStatusAndHeaders();
     void ApplyBodyAndProgress();
@@ -120,6 +121,9 @@ private:
     std::array<bool, OutputCount> m_captured{};
     // An execution is open from its captures until its finish, its restart or the unbind.
     bool m_open = false;
+    // Set when a request that held its caller ended at its deadline: the action does nothing any more.
+    bool m_disabled = false;
+    Core::IMessageLog* m_runLog = nullptr;
 
     std::shared_ptr<CDownload> m_download;
 

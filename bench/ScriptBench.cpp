@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -143,5 +144,41 @@ void BM_ScriptJITMixed_Reference(benchmark::State& state)
     RunJITScript(state, "mixed(2000);", false);
 }
 BENCHMARK(BM_ScriptJITMixed_Reference);
+
+// One function of straight statements compiled with the JIT compiler on, against the same compiled without it;
+// the counter is the compile time per statement, which stays flat as the function grows.
+void CompileStatements(benchmark::State& state, bool jit)
+{
+    const auto statements = static_cast<int>(state.range(0));
+    std::string text = "int x = 0;";
+    for (int i = 0; i < statements; ++i)
+        text += " x = x * 3 + " + std::to_string(i % 7) + ";";
+    for (auto _ : state) {
+        Tessik::AngelScriptEngine::CASEngine engine;
+        if (!engine.Create(nullptr, true, jit)) {
+            state.SkipWithError("no engine");
+            return;
+        }
+        std::unique_ptr<Tessik::AngelScriptEngine::IASScript> script(
+            engine.CompileFunction(text.c_str(), nullptr, nullptr, 0));
+        if (!script) {
+            state.SkipWithError("no script");
+            return;
+        }
+    }
+    state.counters["s_per_statement"] = benchmark::Counter(
+        static_cast<double>(statements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScriptJITCompileStatements(benchmark::State& state)
+{
+    CompileStatements(state, true);
+}
+BENCHMARK(BM_ScriptJITCompileStatements)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+void BM_ScriptJITCompileStatements_Reference(benchmark::State& state)
+{
+    CompileStatements(state, false);
+}
+BENCHMARK(BM_ScriptJITCompileStatements_Reference)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

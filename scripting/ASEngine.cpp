@@ -6,6 +6,7 @@
 #include "scripting/ASThread.h"
 #include "scripting/ScriptFile.h"
 #include "scripting/ScriptStopWatch.h"
+#include "scripting/ScriptTextBounds.h"
 #include "scripting/ScriptUtf8.h"
 #include "scripting/ScriptXml.h"
 
@@ -102,6 +103,23 @@ struct CBytecode
     std::unique_ptr<IASScript> script;
 };
 
+// Text past the bounds of ScriptTextBounds.h is refused with an error, before the library sees it. first
+// row is the row the section's or script's first line is reported as.
+bool AdmitScriptText(std::string_view text, const char* section, int firstRow, Core::IMessageLog* log)
+{
+    int row = 0;
+    int column = 0;
+    const std::string why = CheckScriptText(text, row, column);
+    if (why.empty())
+        return true;
+    if (log != nullptr) {
+        const std::string where = std::to_string(row + firstRow - 1) + ":" + std::to_string(column);
+        log->LogMessage(Core::IMessageLog::Error,
+                        ("Error: script refused: " + why + " in " + section + "(" + where + ")").c_str(), 0);
+    }
+    return false;
+}
+
 // A script file as a section named by its absolute path; only regular files are read, so that a FIFO or a
 // device never blocks the loading thread.
 int AddScriptFileSection(CScriptBuilder& builder, const std::string& path, Core::IMessageLog* log)
@@ -117,6 +135,8 @@ int AddScriptFileSection(CScriptBuilder& builder, const std::string& path, Core:
     std::error_code failed;
     std::filesystem::path absolute = std::filesystem::absolute(path, failed);
     const std::string section = failed ? path : absolute.lexically_normal().string();
+    if (!AdmitScriptText(text, section.c_str(), 1, log))
+        return -1;
     return builder.AddSectionFromMemory(section.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
 }
 
@@ -264,6 +284,10 @@ bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
     m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
     m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
     m_engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxStackSize);
+    // The library grows its call-state array by a few entries at a time, copying it each time, and checks the
+    // byte limit above only against its value stack: without a bound on the calls, unbounded recursion slows
+    // down quadratically and never overflows.
+    m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallDepth);
     // Global initialisers run in BuildModule on the wrapper's context, under its budget.
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
     const bool accessorModeSet = m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) >= 0;
@@ -423,6 +447,8 @@ bool CASEngine::LoadScriptText(const char* sectionName, const char* text, Core::
     CLogScope scope(*this, log);
     if (text == nullptr || EnsureModule() == nullptr)
         return false;
+    if (!AdmitScriptText(text, sectionName != nullptr ? sectionName : "", lineOffset + 1, m_log))
+        return false;
     return m_builder->AddSectionFromMemory(sectionName != nullptr ? sectionName : "", text, 0, lineOffset) >= 0;
 }
 
@@ -431,6 +457,9 @@ bool CASEngine::BuildModule(Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (EnsureModule() == nullptr)
         return false;
+    // The compile takes its time from the same budget as the global initialisers: the load as a whole ends
+    // within it (the compile itself is bounded by the size of the text).
+    CRunBudget budget(*this);
     return m_builder->BuildModule() >= 0 && InitialiseGlobals();
 }
 
@@ -444,7 +473,7 @@ bool CASEngine::InitialiseGlobals()
         return false;
     const int r = m_module->ResetGlobalVars(m_context);
     if (nested)
-        m_context->PopState();
+        ResumeOuterRun();
     else
         m_context->Unprepare();
     return r >= 0;
@@ -455,6 +484,9 @@ asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTyp
     asIScriptModule* module = EnsureModule();
     if (module == nullptr || text == nullptr)
         return nullptr;
+    const char* section = sectionName != nullptr && *sectionName != 0 ? sectionName : kLocalScript;
+    if (!AdmitScriptText(text, section, line + 1, m_log))
+        return nullptr;
     asITypeInfo* type = (returnTypeId & asTYPEID_MASK_OBJECT) != 0 ? m_engine->GetTypeInfoById(returnTypeId) : nullptr;
     if (type != nullptr)
         type->AddRef();
@@ -462,7 +494,6 @@ asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTyp
     source += " _LocalScript_() {\n";
     source += text;
     source += "\n;}";
-    const char* section = sectionName != nullptr && *sectionName != 0 ? sectionName : kLocalScript;
     asIScriptFunction* function = nullptr;
     const int r = module->CompileFunction(section, source.c_str(), line - 1, 0, &function);
     if (type != nullptr)
@@ -515,7 +546,7 @@ int CASEngine::ExecuteLocalScript(const char* text, void* result, int resultType
             CopyReturnValue(m_engine, m_context, result, resultTypeId);
     }
     if (nested)
-        m_context->PopState();
+        ResumeOuterRun();
     else
         m_context->Unprepare();
     function->Release();
@@ -540,7 +571,7 @@ bool CASEngine::RunFunction(asIScriptFunction* function, void* result, int resul
         }
     }
     if (nested)
-        m_context->PopState();
+        ResumeOuterRun();
     else
         m_context->Unprepare();
     return ok;
@@ -788,6 +819,15 @@ void CASEngine::AbortAtDeadline(const char* stopped)
     asIScriptContext* context = asGetActiveContext();
     if (t_budgetedEngine != nullptr && context != nullptr)
         t_budgetedEngine->AbortRun(context, stopped);
+}
+
+void CASEngine::ResumeOuterRun()
+{
+    m_context->PopState();
+    // An aborted nested run ends the run it is part of: the outer script would otherwise go on, and could
+    // report that it finished, when it never reaches another check of the budget.
+    if (m_budgetReported)
+        m_context->Abort();
 }
 
 void CASEngine::AbortRun(asIScriptContext* context, const char* stopped)

@@ -58,6 +58,8 @@ public:
     static constexpr std::chrono::milliseconds kUserInterfaceRunBudget{200};
     // Bytes of script stack a context may use: unbounded recursion ends in a script exception.
     static constexpr unsigned kMaxStackSize = 4u << 20;
+    // Script calls that may be open at once: deeper recursion raises "Stack overflow".
+    static constexpr unsigned kMaxCallDepth = 4000;
 
     CASEngine();
     CASEngine(const CASEngine&) = delete;
@@ -139,6 +141,7 @@ private:
     static void OnException(AngelScript::asIScriptContext* context, void* self);
     static void OnLine(AngelScript::asIScriptContext* context, void* self);
     void AbortRun(AngelScript::asIScriptContext* context, const char* stopped);
+    void ResumeOuterRun();
     bool InitialiseGlobals();
 
     AngelScript::asIScriptEngine* m_engine = nullptr;

@@ -2,6 +2,7 @@
 
 #include "scripting/X64Emitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
@@ -896,6 +897,10 @@ int CASJITCompiler::CompileFunction(asIScriptFunction* function, asJITFunction* 
     if (byteCode == nullptr || length == 0)
         return asERROR;
 
+    // Machine code for a longer function would save little next to its compile, which the host waits for.
+    if (length > kMaxFunctionLength)
+        return asERROR;
+
     std::vector<CInstruction> code;
     std::vector<int> indexOfPosition(length, -1);
     for (asUINT at = 0; at < length;) {
@@ -913,19 +918,23 @@ int CASJITCompiler::CompileFunction(asIScriptFunction* function, asJITFunction* 
     // An entry gets an id when the machine code makes progress from it; with the flag, only when the known
     // instructions that follow are enough to pay for the way in and out.
     const int minStretch = (m_flags & kSkipShortStretches) != 0 ? kMinStretch : 1;
+    // One pass from the end: stretch[j] is the number of known instructions from j on (entries not counted) up
+    // to the first unknown one, or to and including the first jump or suspend, capped at what is enough.
+    std::vector<int> stretch(code.size() + 1, 0);
+    for (std::size_t j = code.size(); j-- > 0;) {
+        const asEBCInstr op = code[j].op;
+        if (!CTranslator::Known(op))
+            stretch[j] = 0;
+        else if (op == asBC_JitEntry)
+            stretch[j] = stretch[j + 1];
+        else if (IsJump(op) || op == asBC_SUSPEND)
+            stretch[j] = 1;
+        else
+            stretch[j] = std::min(minStretch, stretch[j + 1] + 1);
+    }
     std::vector<std::size_t> entries;
     for (std::size_t i = 0; i < code.size(); ++i) {
-        if (code[i].op != asBC_JitEntry)
-            continue;
-        int stretch = 0;
-        for (std::size_t j = i + 1; j < code.size() && CTranslator::Known(code[j].op); ++j) {
-            if (code[j].op == asBC_JitEntry)
-                continue;
-            ++stretch;
-            if (IsJump(code[j].op) || code[j].op == asBC_SUSPEND)
-                break;
-        }
-        if (stretch >= minStretch)
+        if (code[i].op == asBC_JitEntry && stretch[i + 1] >= minStretch)
             entries.push_back(i);
     }
     if (entries.empty())

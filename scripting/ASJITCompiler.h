@@ -22,6 +22,8 @@ public:
     // Entries followed by only a few known instructions are left to the virtual machine: entering and leaving
     // the machine code would cost more than it saves.
     static constexpr unsigned kSkipShortStretches = 1;
+    // Functions of more byte-code words than this run interpreted.
+    static constexpr AngelScript::asUINT kMaxFunctionLength = 1u << 18;
 
     explicit CASJITCompiler(unsigned flags) : m_flags(flags) {}
     CASJITCompiler(const CASJITCompiler&) = delete;

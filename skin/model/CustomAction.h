@@ -38,6 +38,8 @@ public:
     virtual Runtime::IDynamicObject* GetObject(const char* identifier) = 0;
     virtual System::IThreadInvoker* GetThreadInvoker() = 0;
     virtual System::ITimerProvider* GetTimerProvider() = 0;
+    // Where an action reports what goes wrong after the load; null: nowhere.
+    virtual Core::IMessageLog* GetRunLog() { return nullptr; }
     virtual ~IAppModelConnect() = default;
 };
 

@@ -34,6 +34,7 @@ public:
     }
     System::IThreadInvoker* GetThreadInvoker() override { return m_owner.GetModel()->GetThreadInvoker(); }
     System::ITimerProvider* GetTimerProvider() override { return m_owner.GetModel()->GetTimerProvider(); }
+    Core::IMessageLog* GetRunLog() override { return m_owner.GetModel()->GetRunLog(); }
 
 private:
     CSkinModelAttributeReader& m_owner;

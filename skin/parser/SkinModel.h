@@ -97,6 +97,9 @@ public:
     virtual void SetScriptEngineOptions(bool jitEnabled, bool garbageCollectionEnabled) = 0;
     virtual IAppScriptEngine* GetOrCreateScriptEngine() = 0;
     virtual IAppScriptEngine* GetScriptEngine() const = 0;
+    // Where what goes wrong after the load is reported (the skin's log, which outlives the model); null: such
+    // reports are dropped.
+    virtual Core::IMessageLog* GetRunLog() const { return nullptr; }
     virtual bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes,
                            bool incremental) = 0;
     virtual bool LoadState(CModelState& state) = 0;
@@ -310,6 +313,7 @@ public:
     }
     IAppScriptEngine* GetOrCreateScriptEngine() override;
     IAppScriptEngine* GetScriptEngine() const override { return m_scriptEngine.get(); }
+    Core::IMessageLog* GetRunLog() const override { return m_scriptEngineSettings.runLog; }
     bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes, bool incremental) override;
     bool LoadState(CModelState& state) override;
 

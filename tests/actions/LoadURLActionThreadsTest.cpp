@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -167,6 +168,13 @@ protected:
             return false;
         action->GetCompletionEvent()->AddListener(completions);
         return true;
+    }
+    // As the skin's reload does: the actions are made anew.
+    void ReloadThreaded()
+    {
+        threadedFactory.Reset();
+        threadedModel.Clear();
+        ASSERT_TRUE(LoadThreaded());
     }
     template <class T>
     T* ObjectOf(const char* id)
@@ -505,7 +513,6 @@ TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
 // a server that accepts and never answers, with the default of 300 s, and against one that drips for ever.
 TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
 {
-    ASSERT_TRUE(LoadThreaded());
     CSilentServer silent;
     ASSERT_GT(silent.port, 0);
     const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.port) + "/";
@@ -513,6 +520,8 @@ TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
         {"silent_tls", "https://" + silentAddress}, {"silent", "http://" + silentAddress}, {"drip", URL("/drip")}};
     for (const auto& [name, url] : cases) {
         SCOPED_TRACE(url);
+        // A deadline disables the action until the skin reloads.
+        ReloadThreaded();
         Put("url", url);
         const auto start = Clock::now();
         ObjectOf<DataModel::Objects::IConstAction>("loadNowPatient")->Execute();
@@ -522,6 +531,39 @@ TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
         RecordProperty(std::string("held_ms_") + name,
                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()));
     }
+}
+
+// A request that holds its caller and ends at its deadline is not started again until the skin reloads: a timer
+// would otherwise hold the host's editor calls for most of their time. The skin's log says so once.
+TEST_F(CLoadURLTest, ARequestPastTheSynchronousDeadlineDisablesItsActionUntilTheSkinReloads)
+{
+    Testing::CRecordingLog skinLog;
+    threadedModel.SetUserInterfaceScripts(&skinLog);
+    ASSERT_TRUE(LoadThreaded());
+    Put("url", URL("/drip"));
+    auto* loadNow = ObjectOf<DataModel::Objects::IConstAction>("loadNow");
+    loadNow->Execute();
+    EXPECT_EQ(ValueIn("status"), 1);
+    auto disabled = [&] {
+        return std::count_if(
+            skinLog.entries.begin(), skinLog.entries.end(), [](const Testing::CRecordingLog::Entry& e) {
+                return e.type == Core::IMessageLog::Error &&
+                       e.text.find("took longer than 3 s; the action is disabled until the skin reloads") !=
+                           std::string::npos;
+            });
+    };
+    EXPECT_EQ(disabled(), 1);
+    Put("url", URL("/file"));
+    const auto start = Clock::now();
+    loadNow->Execute();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(ValueIn("status"), 1);
+    EXPECT_EQ(disabled(), 1);
+
+    ReloadThreaded();
+    Put("url", URL("/file"));
+    ObjectOf<DataModel::Objects::IConstAction>("loadNow")->Execute();
+    EXPECT_EQ(ValueIn("status"), 200);
 }
 
 // An execution that starts nothing still completes once.

@@ -93,6 +93,39 @@ TEST(SkinScript, AUserInterfaceSkinsRunawayActionIsAbortedOnceAtItsBudget)
     }
 }
 
+// A skin's SCRIPT section and script action whose text would crash the script library are refused, with the
+// refusal in the skin's log; each in a child process, so that one that crashes fails alone.
+TEST(SkinScript, ScriptTextThatWouldCrashTheLibraryIsRefusedIntoTheSkinsLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string deep = std::string(10000, '(') + "1" + std::string(10000, ')');
+    const std::string cases[] = {
+        "<SCRIPT script='array&lt;int&gt; v = {1=2};'/>",
+        "<SCRIPT script='int deep = " + deep + ";'/>",
+        "<SCRIPT script='int runs = 0;'/><ACTION id='play' type='Script' script='array&lt;int&gt; v = {1=2};'/>",
+    };
+    for (const std::string& element : cases) {
+        SCOPED_TRACE(element.substr(0, 80));
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("skin-hostile-" + std::to_string(::getpid()) + ".xml");
+        std::ofstream(path) << "<MODEL>" << element << "</MODEL>";
+        EXPECT_EXIT(
+            {
+                CRecordingLog log;
+                AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+                model.SetUserInterfaceScripts(&log);
+                AppEngine::CSkinParser parser(log);
+                AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+                factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
+                factory.ParseModel(path.string().c_str(), false);
+                std::filesystem::remove(path);
+                std::_Exit(log.Joined().find("Error: script refused: ") != std::string::npos ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::filesystem::remove(path);
+    }
+}
+
 TEST(SkinScript, ScriptsReachTheSkinsModelObjectsThroughProxies)
 {
     const std::filesystem::path path =
