@@ -264,8 +264,10 @@ bool LoadPaced(benchmark::State& state, CVST2Host& host, bool ours, bool mono, i
 
 // The paced host of `instances` analysers of one kind, run one after the other on this thread for every
 // block, as a host runs the plug-ins of a session's tracks; each has its own buffers, as each track has.
+// With wakesAsTime an iteration's time is the process's context switches per second of audio, in thousands
+// (so that the table's milliseconds read as switches a second).
 void Paced(benchmark::State& state, EPaced which, int fftSize, int frames, int instances, bool silent = false,
-           bool mono = false)
+           bool mono = false, bool wakesAsTime = false)
 {
     constexpr double kRate = 48000;
     // A little over a second that whole blocks of 64 and of 512 fill.
@@ -335,8 +337,9 @@ void Paced(benchmark::State& state, EPaced which, int fftSize, int frames, int i
         run(2 * blocksPerSecond);
         const double audio = 2 * blocksPerSecond * frames / kRate;
         audioThread += (TessikBench::CpuSeconds(RUSAGE_THREAD) - own) / audio;
-        sleeps += (TessikBench::Sleeps() - slept) / audio;
-        state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
+        const double switches = (TessikBench::Sleeps() - slept) / audio;
+        sleeps += switches;
+        state.SetIterationTime(wakesAsTime ? switches * 1e-3 : (TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
     }
     SetCounters(
         state, audioThread / static_cast<double>(state.iterations()), sleeps / static_cast<double>(state.iterations()),
@@ -386,6 +389,19 @@ void BM_PacedWorkerFloor(benchmark::State& state)
 void BM_PacedStereoPluginSilence(benchmark::State& state)
 {
     Paced(state, EPaced::ours, static_cast<int>(state.range(0)), 512, 1, true);
+}
+
+// The wake-ups of one paced instance: its context switches a second against the blocks a second (the
+// reference), so that the ratio is the switches a block costs.
+void BM_PacedWakes(benchmark::State& state)
+{
+    Paced(state, EPaced::ours, static_cast<int>(state.range(0)), 512, 1, false, false, true);
+}
+void BM_PacedWakes_Reference(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(48000.0 / 512 * 1e-3);
+    SetCounters(state);
 }
 
 void BM_StereoPlugin(benchmark::State& state)
@@ -448,6 +464,8 @@ BENCHMARK(BM_PacedHost)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedWorkerFloor)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedWakes)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedWakes_Reference)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPluginCold)

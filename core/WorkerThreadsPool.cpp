@@ -89,8 +89,23 @@ void CWorkerThreadsPool::Synchronize()
     Core::CLockGuard guard(m_registrationLock);
 }
 
+void CWorkerThreadsPool::WakeMarked()
+{
+    bool marked = false;
+    {
+        Core::CLockGuard arrayGuard(m_arrayLock);
+        for (CWorkerTask* task : m_tasks) {
+            int expected = CWorkerTask::kMarked;
+            marked = task->m_pending.compare_exchange_strong(expected, CWorkerTask::kPending) || marked;
+        }
+    }
+    if (marked)
+        Signal(EPoolWake::ifNoneSeeks);
+}
+
 bool CWorkerThreadsPool::WaitUntilIdle(int timeoutMs)
 {
+    WakeMarked();
     const CWaitDeadline deadline(timeoutMs);
     for (int outstanding = m_outstanding.Value().load(); outstanding != 0; outstanding = m_outstanding.Value().load()) {
         const int left = deadline.Left();
@@ -345,12 +360,17 @@ EPoolWake CWorkerThreadsPool::CWorkerTask::Arm(bool batched)
 {
     // Counted before the run can start, so that the count of runs outstanding never goes below 0.
     m_pool->m_outstanding.Value().fetch_add(1);
-    int previous = kIdle;
+    int previous = m_pending.load();
     if (batched) {
-        if (!m_pending.compare_exchange_strong(previous, kPendingBatched)) {
+        // A run only marked is this one, and gets its wake now.
+        do {
+            if (previous == kPending || previous == kPendingBatched) {
+                m_pool->FinishRun();
+                return EPoolWake::none;
+            }
+        } while (!m_pending.compare_exchange_weak(previous, kPendingBatched));
+        if (previous == kMarked)
             m_pool->FinishRun();
-            return EPoolWake::none;
-        }
     } else {
         previous = m_pending.exchange(kPending);
         if (previous != kIdle)
@@ -370,6 +390,14 @@ EPoolWake CWorkerThreadsPool::CWorkerTask::ArmIn(const CWorkerThreadsPool& pool,
     if (m_pool == &pool)
         return Arm(batched);
     return IPoolWorkerTask::ArmIn(pool, batched, gatherMicroseconds);
+}
+
+void CWorkerThreadsPool::CWorkerTask::MarkPending()
+{
+    m_pool->m_outstanding.Value().fetch_add(1);
+    int previous = kIdle;
+    if (!m_pending.compare_exchange_strong(previous, kMarked))
+        m_pool->FinishRun();
 }
 
 void CWorkerThreadsPool::CWorkerTask::Trigger()

@@ -66,6 +66,11 @@ public:
             Trigger();
         return EPoolWake::none;
     }
+    // For work that may wait until a thread looks at the tasks anyway (after a run in progress, or woken
+    // for another trigger): makes the task pending and wakes nobody, with atomic operations alone, so that
+    // the audio thread makes no system call for it. A later Trigger still gives its wake. A task of another
+    // kind is triggered.
+    virtual void MarkPending() { Trigger(); }
 };
 
 class IWaitablePoolWorkerTask : public virtual IPoolWorkerTask
@@ -115,7 +120,8 @@ public:
     // Returns when no registration, removal or stop is in progress.
     void Synchronize();
     // True once every triggered run of every task has finished, runs triggered meanwhile included; false
-    // after timeoutMs milliseconds (-1 waits without limit). Lets a test pace its input by the work done.
+    // after timeoutMs milliseconds (-1 waits without limit). Lets a test pace its input by the work done: the
+    // runs marked pending before the call get their wake, as if triggered.
     bool WaitUntilIdle(int timeoutMs);
 
     // Set before the first task is registered and kept until the pool is gone (null: none).
@@ -133,6 +139,8 @@ private:
     void Register(CWorkerTask* task);
     void Unregister(CWorkerTask* task);
     void StopAllThreads();
+    // The runs marked pending get the wake of a trigger.
+    void WakeMarked();
     void ReleaseWake(int count);
     // Wakes the thread that went to sleep last, whose processor and caches are the likeliest to be warm;
     // false when none sleeps.
@@ -194,6 +202,7 @@ public:
     // Trigger without the signal: the wake the pool must then give.
     EPoolWake Arm(bool batched);
     EPoolWake ArmIn(const CWorkerThreadsPool& pool, bool batched, int gatherMicroseconds) override;
+    void MarkPending() override;
     void Execute() override;
 
 private:
@@ -202,10 +211,12 @@ private:
     CWorkerThreadsPool* m_pool;
     int m_index = -1;
     bool m_registered = false; // guarded by the registration lock
-    // Idle, or pending: from a batched trigger only, whose run may wait for the awake threads, or not.
+    // Idle, or pending: from a batched trigger only, whose run may wait for the awake threads, or not; or
+    // marked only, for which no wake was given.
     static constexpr int kIdle = 0;
     static constexpr int kPending = 1;
     static constexpr int kPendingBatched = 2;
+    static constexpr int kMarked = 3;
     std::atomic<int> m_pending{kIdle};
     // Set while a pool thread runs the task. That thread looks at every task again after the run, so a
     // trigger meanwhile needs no wake, and another thread leaves the task to it rather than wait for its lock.

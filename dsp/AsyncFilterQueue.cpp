@@ -83,6 +83,12 @@ void CAsyncFilterQueue::SignalWorker(bool mayWait, int gatherMicroseconds)
         m_task->Trigger();
 }
 
+void CAsyncFilterQueue::MarkWorkerPending()
+{
+    if (m_task)
+        m_task->MarkPending();
+}
+
 void CAsyncFilterQueue::FlagAllPendingParams()
 {
     Core::CLockGuard guard(m_coreLock);
@@ -104,14 +110,19 @@ bool CAsyncFilterQueue::QueueBlock(const Containers::IConstVector<IAudioStream>*
     if (!inputs || inputs->GetCount() < 1 || sampleCount < 1)
         return false;
     CTryLockGuard guard(m_coreLock);
+    m_queued += static_cast<std::uint32_t>(sampleCount);
     if (guard.IsLocked()) {
         HandOverKept();
-        AppendSamples(m_pendingBlock, *inputs, sampleCount);
+        if (AppendSamples(m_pendingBlock, *inputs, sampleCount))
+            ++m_changes;
+        m_pendingQueued = m_queued;
+        m_pendingChanges = m_changes;
         return true;
     }
     if (AppendSamples(m_kept.samples, *inputs, sampleCount)) {
         m_kept.replacesPending = true;
         m_kept.silencesPending = false;
+        ++m_changes;
     }
     return true;
 }
@@ -121,6 +132,7 @@ bool CAsyncFilterQueue::QueueSilence(int sampleCount)
     if (sampleCount < 1)
         return false;
     CTryLockGuard guard(m_coreLock);
+    ++m_changes;
     if (guard.IsLocked()) {
         HandOverKept();
         // Samples already pending count as silence from now on.
@@ -135,6 +147,7 @@ bool CAsyncFilterQueue::QueueSilence(int sampleCount)
 bool CAsyncFilterQueue::RequestReset()
 {
     CTryLockGuard guard(m_coreLock);
+    ++m_changes;
     if (guard.IsLocked())
         HandOverKept();
     bool& requested = guard.IsLocked() ? m_resetRequested : m_kept.reset;
@@ -149,6 +162,7 @@ bool CAsyncFilterQueue::MergeValues(const IConstFilterProperties& values)
     if (!guard.IsLocked()) {
         const bool changed = m_keptValues.AssignChanged(values);
         m_kept.valuesChanged = m_kept.valuesChanged || changed;
+        m_changes += changed ? 1 : 0;
         return changed;
     }
     HandOverKept();
@@ -156,6 +170,7 @@ bool CAsyncFilterQueue::MergeValues(const IConstFilterProperties& values)
     if (changed) {
         m_valuesReceived = true;
         m_pendingValuesChanged = true;
+        m_pendingChanges = ++m_changes;
     }
     return changed;
 }
@@ -199,6 +214,9 @@ void CAsyncFilterQueue::HandOverKept()
     samples.sampleCount = 0;
     samples.silent = false;
     samples.silenceBefore = 0;
+    // Everything queued so far is pending or taken now.
+    m_pendingQueued = m_queued;
+    m_pendingChanges = m_changes;
 }
 
 CAsyncFilterQueue::CRoom CAsyncFilterQueue::MakeRoom(CBlock& target, int sampleCount)
@@ -321,9 +339,15 @@ void CAsyncFilterQueue::CommitBlockInPlace()
     if (target == nullptr || m_inPlace.committed)
         return;
     target->sampleCount = m_inPlace.room.offset + m_inPlace.room.count;
+    m_queued += static_cast<std::uint32_t>(m_inPlace.room.count);
+    m_changes += m_inPlace.room.dropped ? 1 : 0;
     if (!m_inPlace.locked && m_inPlace.room.dropped) {
         m_kept.replacesPending = true;
         m_kept.silencesPending = false;
+    }
+    if (m_inPlace.locked) {
+        m_pendingQueued = m_queued;
+        m_pendingChanges = m_changes;
     }
     m_inPlace.committed = true;
 }
@@ -377,6 +401,8 @@ void CAsyncFilterQueue::TakePending()
     }
     m_workerReset = m_resetRequested;
     m_resetRequested = false;
+    m_taken.store(m_pendingQueued, std::memory_order_release);
+    m_takenChanges = m_pendingChanges;
 
     CBlock& pending = m_pendingBlock;
     m_workerBlock.sampleCount = pending.sampleCount;

@@ -13,6 +13,8 @@
 #include "dsp/Filter.h"
 #include "dsp/FilterProperties.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -83,6 +85,19 @@ public:
     // left to a pool thread that is awake already, when there is one, and a thread woken for it waits up to
     // gatherMicroseconds for others (the pool's batched trigger).
     void SignalWorker(bool mayWait = false, int gatherMicroseconds = 0);
+    // Makes the worker task pending without waking it (no system call): it takes what is queued with the
+    // next run that a wake brings.
+    void MarkWorkerPending();
+    // Processing thread: the samples queued so far, counted from the start and wrapping, and how many of
+    // them the worker has not taken yet (never fewer than it has not taken; more after a drop).
+    std::uint32_t GetQueuedSamples() const { return m_queued; }
+    int GetUntakenSamples() const { return static_cast<int>(m_queued - m_taken.load(std::memory_order_acquire)); }
+    // Processing thread: counts what moves the samples to come against the worker's frames (values, silence,
+    // a reset, a drop), wrapping. The worker's take carries the count it saw.
+    std::uint32_t GetQueuedChanges() const { return m_changes; }
+    // Worker, after TakePending: the samples queued up to that take, and the changes it saw.
+    std::uint32_t GetTakenSamples() const { return m_taken.load(std::memory_order_relaxed); }
+    std::uint32_t GetTakenChanges() const { return m_takenChanges; }
     // After a change of the sample rate the worker must apply every input value again: flags them all,
     // once values have been received.
     void FlagAllPendingParams();
@@ -141,6 +156,8 @@ public:
     void RunDeferredReleases();
 
     int GetPendingCapacity() const;
+    // Processing thread: the samples each buffer holds, as Configure left them.
+    int GetBufferCapacity() const { return m_inPlaceCapacity; }
 
 private:
     struct CRelease
@@ -200,6 +217,15 @@ private:
     System::CCriticalSection m_coreLock;
     // Guarded by the core lock.
     CBlock m_pendingBlock;
+    // Processing thread only: the counts of GetQueuedSamples and GetQueuedChanges.
+    std::uint32_t m_queued = 0;
+    std::uint32_t m_changes = 0;
+    // Guarded by the core lock: the counts as far as they reached the pending side.
+    std::uint32_t m_pendingQueued = 0;
+    std::uint32_t m_pendingChanges = 0;
+    // Written at the worker's take: the queued count it covered.
+    std::atomic<std::uint32_t> m_taken{0};
+    std::uint32_t m_takenChanges = 0;
     // Processing thread only.
     CInPlace m_inPlace;
     // What every buffer holds, as Configure left it: the worker swaps the buffers themselves under the lock.

@@ -44,6 +44,8 @@ enum EParamType
 constexpr double kPercent = static_cast<double>(0.01f);
 constexpr double kMinFrequency = 10;
 constexpr double kMaxFrequency = 22000;
+// What the queue holds at least: the hop of a frame at 48 kHz and the default speed, up to the largest size.
+constexpr int kPendingSamples = 8192;
 
 CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
                  const char* format, const char* comment = nullptr)
@@ -567,7 +569,11 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.DeleteWorkerTask();
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
-    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, 2);
+    // The worker is woken only when a frame is due or room runs short, so the queue holds the blocks of
+    // a frame's hop at the usual sizes.
+    const int factor =
+        setup.maxBlockSize > 0 ? std::max(2, (kPendingSamples + setup.maxBlockSize - 1) / setup.maxBlockSize) : 2;
+    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, factor);
     m_queue.SetValueDescriptions(*this);
     m_queue.ReserveReleases(64);
     // Point count, frequency axis, coefficients, peak decay and tail all follow the sample rate: a new
@@ -620,8 +626,27 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
     if (const double rate = GetSampleRate(); rate > 0 && block.sampleCount > 0)
         m_gatherMicroseconds = static_cast<int>(std::min(kMaxGatherMicroseconds, 250000.0 * block.sampleCount / rate));
     if (queued)
-        SignalWorker(true);
+        SignalWorker(true, IsWorkDue(block.sampleCount));
     return queued;
+}
+
+bool CVarnoluxPro::IsWorkDue(int blockSize) const
+{
+    const std::uint64_t place = m_framePlace.load(std::memory_order_acquire);
+    if (static_cast<std::uint32_t>(place >> 32) != m_queue.GetQueuedChanges())
+        return true;
+    const std::uint32_t frameEnd = static_cast<std::uint32_t>(place);
+    if (static_cast<std::int32_t>(m_queue.GetQueuedSamples() - frameEnd) >= 0)
+        return true;
+    return static_cast<long long>(m_queue.GetUntakenSamples()) + blockSize > m_queue.GetBufferCapacity();
+}
+
+void CVarnoluxPro::PublishFramePlace()
+{
+    const std::uint32_t until = static_cast<std::uint32_t>(m_analysis.GetAnalyzer().GetSamplesUntilFrame());
+    const std::uint32_t frameEnd = m_queue.GetTakenSamples() + until;
+    m_framePlace.store((static_cast<std::uint64_t>(m_queue.GetTakenChanges()) << 32) | frameEnd,
+                       std::memory_order_release);
 }
 
 float* CVarnoluxPro::BeginBlockInPlace(int sampleCount)
@@ -651,16 +676,18 @@ void CVarnoluxPro::EndBlockInPlace()
 
 bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
+    // Silence alone waits for the next run; samples the worker has not taken are taken first when it can.
+    const bool samplesPending = m_queue.GetUntakenSamples() > 0;
     if (!m_queue.QueueSilence(n))
         return false;
-    SignalWorker(true);
+    SignalWorker(true, samplesPending);
     return true;
 }
 
 bool CVarnoluxPro::OnReset()
 {
     if (m_queue.RequestReset())
-        SignalWorker(true);
+        SignalWorker(true, true);
     return true;
 }
 
@@ -672,11 +699,16 @@ void CVarnoluxPro::RequestRestart()
         m_queue.SignalWorker();
 }
 
-void CVarnoluxPro::SignalWorker(bool queued)
+void CVarnoluxPro::SignalWorker(bool queued, bool wake)
 {
     // Offline the next block analyses what is pending itself.
     if (m_offline.load(std::memory_order_relaxed))
         return;
+    // What no frame waits for is taken with the next run: atomic operations only, no system call.
+    if (!wake) {
+        m_queue.MarkWorkerPending();
+        return;
+    }
     // A run is short unless a frame is due, and the worker takes what is queued in order: it may wait for a
     // pool thread that is awake (the other instances' blocks come one after the other, and one thread takes
     // them all). Not once the worker has taken nothing since the last queued work was signalled: a block
@@ -805,6 +837,7 @@ void CVarnoluxPro::Analyse()
             analyzer.ProcessSamples(block.channels[0].GetConstData(), block.channels[0].GetStride(), n);
         }
     } else if (!worked) {
+        PublishFramePlace();
         m_queue.RunDeferredReleases();
         return;
     }
@@ -853,6 +886,7 @@ void CVarnoluxPro::Analyse()
             m_curvesReady.store(true, std::memory_order_relaxed);
         m_valuesReady.store(true, std::memory_order_relaxed);
     }
+    PublishFramePlace();
     m_queue.RunDeferredReleases();
 }
 
@@ -914,9 +948,9 @@ void CVarnoluxPro::UpdateOutputCurves()
     for (int i = 0; i < kCurvesCount; ++i)
         if (replaced[i])
             m_curvesDirty.GetElement(i).SetDirty();
-    // The worker frees the replaced curves soon; offline the next block's own run does.
+    // The worker frees the replaced curves in its next run; offline the next block's own run does.
     if (deferred)
-        SignalWorker(false);
+        SignalWorker(false, false);
 }
 
 double CVarnoluxPro::FrequencyToPitch(double frequency)

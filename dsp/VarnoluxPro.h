@@ -110,8 +110,14 @@ private:
     // A curve for publication over a stored table of the same size, which the caller fills.
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     // Processing thread: queued for a block, silence or a reset, which the worker must take in order;
-    // else for something that may wait for the worker's next run (replaced curves to release).
-    void SignalWorker(bool queued);
+    // else for something that may wait for the worker's next run (replaced curves to release). Without
+    // wake, the worker is only marked pending: it takes what is queued with the next run a wake brings.
+    void SignalWorker(bool queued, bool wake);
+    // Processing thread, after a block was queued: whether the worker must run for it, because a frame ends
+    // in what it has not taken, where it is not known, or the next block of this length might not fit.
+    bool IsWorkDue(int blockSize) const;
+    // Worker: where its next frame ends, in the queue's count of samples.
+    void PublishFramePlace();
     void Analyse();
     // Processing thread: raises a reset request for each reset switch that changed.
     void FollowResets(const Tessik::Audio::DSP::IConstFilterProperties& values);
@@ -133,6 +139,9 @@ private:
     std::atomic<std::int32_t> m_tailSize{0};
     // The worker's takes of what is queued, counted by the worker.
     std::atomic<std::uint32_t> m_workerTakes{0};
+    // Written by the worker after each run: the queue's count of changes its take saw (high half), and the
+    // queued sample count at which its next frame ends (low half).
+    std::atomic<std::uint64_t> m_framePlace{0};
     // Processing thread: whether the reset switches were on in the last values a block saw.
     bool m_resetPeakSeen = false;
     bool m_resetAverageSeen = false;

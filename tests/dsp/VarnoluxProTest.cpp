@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace PluginsFilters;
@@ -533,6 +536,76 @@ TEST_F(VarnoluxProTest, TheWorkerIsWokenForEveryBlockSkipAndReset)
         }
         compare(step);
     }
+}
+
+TEST_F(VarnoluxProTest, OnlyTheBlockThatEndsAFrameWakesTheWorker)
+{
+    // Blocks of 512 and one frame of 2048: the worker is woken for the block that ends each frame, and the
+    // blocks between only wait in the queue. Each wake is followed until its frame's results arrive, never
+    // by a wait that would run what is only marked; the spectra are those of a worker run after every block.
+    struct CWakes : System::IWorkerThreadsPoolObserver
+    {
+        void OnWakesReleased(int count) override { released.fetch_add(count); }
+        void OnThreadSleeps() override {}
+        void OnThreadWakes() override {}
+        std::atomic<int> released{0};
+    } wakes;
+    ApplyValues();
+    System::CWorkerThreadsPool pool(1, 0.5f);
+    pool.SetObserver(&wakes);
+    CVarnoluxPro marked;
+    PrepareSecond(marked, pool);
+    const auto feed = [&](CVarnoluxPro& filter, const std::vector<float>& block) {
+        CInput input(block);
+        filter.Process(input.Block());
+    };
+    const auto next = [&] {
+        std::vector<float> block(512);
+        for (int i = 0; i < 512; ++i, ++m_phase)
+            block[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.5 * std::sin(2 * kProPi * 37.25 * m_phase / 2048));
+        return block;
+    };
+    // A first block, analysed with the values: from then on the worker knows where its frames end.
+    const std::vector<float> first = next();
+    feed(m_filter, first);
+    m_filter.RunAnalysis();
+    feed(marked, first);
+    ASSERT_TRUE(pool.WaitUntilIdle(60000));
+    for (CVarnoluxPro* filter : {&m_filter, &marked}) {
+        filter->UpdateOutputValues();
+        filter->UpdateOutputCurves();
+    }
+    const int before = wakes.released.load();
+    constexpr int kBlocks = 64;
+    for (int b = 0; b < kBlocks; ++b) {
+        const std::vector<float> block = next();
+        feed(m_filter, block);
+        m_filter.RunAnalysis();
+        const int released = wakes.released.load();
+        feed(marked, block);
+        if (wakes.released.load() == released)
+            continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!marked.HasOutputsPending() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(marked.HasOutputsPending()) << "the frame ending with block " << b;
+        for (CVarnoluxPro* filter : {&m_filter, &marked}) {
+            filter->UpdateOutputValues();
+            filter->UpdateOutputCurves();
+        }
+    }
+    EXPECT_EQ(wakes.released.load() - before, kBlocks / 4);
+    ASSERT_TRUE(pool.WaitUntilIdle(60000));
+    for (CVarnoluxPro* filter : {&m_filter, &marked}) {
+        filter->UpdateOutputValues();
+        filter->UpdateOutputCurves();
+    }
+    for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+        EXPECT_EQ(Output(i), marked.GetOutputParamsValues().GetValue(i)) << "output " << i;
+    for (int c = 0; c < CVarnoluxPro::kCurvesCount; ++c)
+        for (double hz = 20; hz < 20000; hz *= 1.61)
+            ASSERT_EQ(Curve(c)(hz), marked.GetOutputCurvesValues().GetValue(c)(hz)) << "curve " << c << " at " << hz;
 }
 
 TEST_F(VarnoluxProTest, OfflineBlocksPublishTheSameCurvesOnEveryRender)
