@@ -138,7 +138,8 @@ TEST_F(SkinVocabularyTest, TheEditorAndTheAboutBoxKnowEveryTagOfEveryFamily)
         {"--plugin", "stereo"}, {"--plugin", "mono"}, {"--plugin", "stereo", "--about"}};
     for (const auto& mode : modes) {
         ASSERT_TRUE(RunSkinRender(skin, tree.Path("render.png"), mode));
-        EXPECT_EQ(unknownTags(), std::vector<std::string>{}) << "in the skin renderer, " << mode[1] << (mode.size() > 2 ? " about box" : "");
+        EXPECT_EQ(unknownTags(), std::vector<std::string>{})
+            << "in the skin renderer, " << mode[1] << (mode.size() > 2 ? " about box" : "");
     }
 }
 
