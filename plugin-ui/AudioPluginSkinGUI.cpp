@@ -103,11 +103,11 @@ void CAudioPluginSkinGUI::DeleteSkinWidget()
     m_stateFormat->KeepSkinState(*skin);
     skin->Unload();
     m_builtIns->DeleteSetupCommands();
-    m_context.DeleteSkin();
-    // The unloaded skin no longer reaches them.
+    // Before the skin goes: an action still holding a level of the skin's capture ends it on the skin.
     m_builtIns.reset();
     m_menus->SetSettings(nullptr);
     m_settings.reset();
+    m_context.DeleteSkin();
 }
 
 // ---- window ----

@@ -122,6 +122,9 @@ public:
     // The about box, the manual, the legal information and the product's page.
     CSkinGUIHelp& GetHelp() { return *m_help; }
 
+    // The settings dialogs' side; made with the skin widget (null before the first Open).
+    CSkinGUISettings* GetSettings() const { return m_settings.get(); }
+
 private:
     // The skin widget with the built-in actions, when there is none: the first Open makes it, so does an Open
     // after a Connect. Its vocabulary holds what the plug-in and the process add to every skin it parses.

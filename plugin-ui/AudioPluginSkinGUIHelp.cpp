@@ -53,6 +53,13 @@ void CSkinGUIHelp::OpenProductWebPage()
         System::ShellOpen(GetPluginGUIExtensions()->productWebPage, nullptr);
 }
 
+bool CSkinGUIHelp::OpenSkinsWebPage()
+{
+    const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
+    return extensions != nullptr && !Core::StrIsEmpty(extensions->skinsWebPage) &&
+           System::ShellOpen(extensions->skinsWebPage, nullptr);
+}
+
 void CSkinGUIHelp::GetAboutMessage(std::string& caption, std::string& text) const
 {
     const DSP::IConstFilterProductInfo* product = m_context.GetConnections().GetProductInfo();

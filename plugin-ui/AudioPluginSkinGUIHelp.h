@@ -1,4 +1,5 @@
-// The editor's help: the about box, the user manual, the legal information and the product's web page.
+// The editor's help: the about box, the user manual, the legal information and the product's and the skins'
+// web pages.
 #pragma once
 
 #include "core/EventProvider.h"
@@ -26,6 +27,8 @@ public:
     void OpenManual();
     void OpenLegalInformation();
     void OpenProductWebPage();
+    // The maker's skins page in the system's browser; false when the plug-in names none. No entry calls it.
+    bool OpenSkinsWebPage();
     bool IsManualAvailable() const;
     // "Check for Updates" has a page to open.
     bool IsProductPageSet() const;

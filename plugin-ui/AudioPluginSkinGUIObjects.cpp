@@ -59,16 +59,18 @@ constexpr int kContinuousParam = 2;
 namespace {
 
 // An action on a member function of the editor or of one of its parts; an enabled getter comes with the part's
-// event for it.
+// event for it. Started during a gesture of the skin, it holds the skin's capture until its queued call has
+// run, so that what the call writes still belongs to the gesture.
 template <class T, class M, class G = std::nullptr_t>
-IConstAction* MakeAsync(System::IThreadInvoker* invoker, T* target, const char* name, M run, G enabled = nullptr)
+IConstAction* MakeAsync(System::IThreadInvoker* invoker, Core::ICapture* capture, T* target, const char* name, M run,
+                        G enabled = nullptr)
 {
     DataModel::Objects::TConstAsyncActionWrapper<T>* action = nullptr;
     if constexpr (std::is_null_pointer_v<G>)
-        action = new DataModel::Objects::TConstAsyncActionWrapper<T>(invoker, target, run);
+        action = new DataModel::Objects::TConstAsyncActionWrapper<T>(invoker, target, run, nullptr, nullptr, capture);
     else
         action = new DataModel::Objects::TConstAsyncActionWrapper<T>(invoker, target, run, enabled,
-                                                                     &T::GetActionsChangedEvent);
+                                                                     &T::GetActionsChangedEvent, capture);
     action->GetWritableInfo().SetName(name);
     return action;
 }
@@ -92,20 +94,23 @@ CSkinGUIBuiltIns::CSkinGUIBuiltIns(CSkinGUIContext& context, CModifiedTracking& 
     : m_context(context), m_tracking(tracking), m_targets(targets)
 {
     System::IThreadInvoker* invoker = &m_context.GetSkin()->GetThreadInvoker();
+    Core::ICapture* capture = &m_context.GetSkin()->GetSkinData();
     auto add = [this](const char* id, IConstAction* action) {
         m_actions.push_back({id, std::unique_ptr<IConstAction>(action)});
     };
-    add("OpenMenu", MakeAsync(invoker, &m_targets.menus, "", &CSkinGUIMenus::ShowMainMenu));
-    add("OpenPresetsMenu", MakeAsync(invoker, &m_targets.menus, "Presets", &CSkinGUIMenus::ShowPresetsMenu));
+    add("OpenMenu", MakeAsync(invoker, capture, &m_targets.menus, "", &CSkinGUIMenus::ShowMainMenu));
+    add("OpenPresetsMenu", MakeAsync(invoker, capture, &m_targets.menus, "Presets", &CSkinGUIMenus::ShowPresetsMenu));
     CSkinGUIHelp* help = &m_targets.help;
-    add("DisplayAbout", MakeAsync(invoker, help, "About", &CSkinGUIHelp::DisplayAbout));
+    add("DisplayAbout", MakeAsync(invoker, capture, help, "About", &CSkinGUIHelp::DisplayAbout));
     add("OpenManual", MakeImmediate(help, "User Manual", &CSkinGUIHelp::OpenManual, &CSkinGUIHelp::IsManualAvailable));
     add("OpenWebsite",
         MakeImmediate(help, "Check for Updates", &CSkinGUIHelp::OpenProductWebPage, &CSkinGUIHelp::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
     CSkinGUISettings* dialogs = &m_targets.settings;
-    add("OpenPresetSettings", MakeAsync(invoker, dialogs, "Preset Settings...", &CSkinGUISettings::OpenPresetSettings));
-    add("OpenGlobalSettings", MakeAsync(invoker, dialogs, "Global Settings...", &CSkinGUISettings::OpenGlobalSettings));
+    add("OpenPresetSettings",
+        MakeAsync(invoker, capture, dialogs, "Preset Settings...", &CSkinGUISettings::OpenPresetSettings));
+    add("OpenGlobalSettings",
+        MakeAsync(invoker, capture, dialogs, "Global Settings...", &CSkinGUISettings::OpenGlobalSettings));
     if (Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
@@ -121,23 +126,23 @@ CSkinGUIBuiltIns::CSkinGUIBuiltIns(CSkinGUIContext& context, CModifiedTracking& 
     if (m_context.GetConnections().GetPresetsManager() != nullptr) {
         using Presets = CPresetCommands;
         Presets* presets = &m_targets.presets;
-        add("LoadPreset", MakeAsync(invoker, presets, "Load...", &Presets::LoadPresetWithDialog));
+        add("LoadPreset", MakeAsync(invoker, capture, presets, "Load...", &Presets::LoadPresetWithDialog));
         add("SavePreset", MakeImmediate(presets, "Save As...", &Presets::SavePresetAs, &Presets::IsSavingAllowed));
         add("SaveCurrentPreset", MakeImmediate(presets, "Save", &Presets::SavePreset, &Presets::IsSaveEnabled));
         add("RevertCurrentPreset",
-            MakeAsync(invoker, presets, "Revert", &Presets::RevertPreset, &Presets::IsRevertEnabled));
+            MakeAsync(invoker, capture, presets, "Revert", &Presets::RevertPreset, &Presets::IsRevertEnabled));
         add("SaveAsDefaultPreset",
             MakeImmediate(presets, "Save As User Default", &Presets::SaveAsUserDefault, &Presets::IsSavingAllowed));
-        add("NextPreset", MakeAsync(invoker, presets, "Next Preset", &Presets::LoadNextPreset));
-        add("PreviousPreset", MakeAsync(invoker, presets, "Previous Preset", &Presets::LoadPreviousPreset));
+        add("NextPreset", MakeAsync(invoker, capture, presets, "Next Preset", &Presets::LoadNextPreset));
+        add("PreviousPreset", MakeAsync(invoker, capture, presets, "Previous Preset", &Presets::LoadPreviousPreset));
     }
     add("ResetPresetMIDISettings",
         MakeImmediate(dialogs, "Use Global Control Settings", &CSkinGUISettings::UseGlobalControlSettings));
     add("SavePresetMIDISettingsAsGlobal",
         MakeImmediate(dialogs, "Save As Global Control Settings", &CSkinGUISettings::SaveAsGlobalControlSettings));
     if (m_context.GetConnections().GetMIDIController() != nullptr)
-        add("Show_AllControls_Setup",
-            MakeAsync(invoker, dialogs, "Control Settings Window...", &CSkinGUISettings::OpenAllControlsSettings));
+        add("Show_AllControls_Setup", MakeAsync(invoker, capture, dialogs, "Control Settings Window...",
+                                                &CSkinGUISettings::OpenAllControlsSettings));
     add("gui.Reload", MakeImmediate(&m_targets.loader, "Reload Skin", &CSkinLoader::ReloadSkin));
 }
 

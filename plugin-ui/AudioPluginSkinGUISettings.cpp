@@ -27,6 +27,12 @@ System::IThreadInvoker* CSkinGUISettings::GetSkinInvoker()
     return m_context.GetSkin() != nullptr ? &m_context.GetSkin()->GetThreadInvoker() : nullptr;
 }
 
+bool CSkinGUISettings::IsSkinChoiceAllowed() const
+{
+    CAudioPluginOptions options;
+    return m_context.GetConnections().GetOptions(options).skinChoiceAllowed;
+}
+
 bool CSkinGUISettings::IsUsingGlobalSkin() const
 {
     return m_context.IsUsingGlobalSkin();

@@ -32,7 +32,8 @@ public:
     Win::HWND GetSkinWindow() const override;
     System::ITimerProvider* GetSkinTimers() override;
     System::IThreadInvoker* GetSkinInvoker() override;
-    bool IsSkinChoiceAllowed() const override { return true; }
+    // The plug-in's "skin choice allowed" option.
+    bool IsSkinChoiceAllowed() const override;
     bool IsUsingGlobalSkin() const override;
     void SetUsingGlobalSkin(bool useGlobal) override;
     const char* GetSkinFile() const override;

@@ -40,6 +40,8 @@ struct CPluginGUIExtensions
     const char* productWebPage = nullptr;
     // Shown in the about message.
     const char* frameworkWebPage = nullptr;
+    // The maker's page of skins, opened by CSkinGUIHelp::OpenSkinsWebPage; nothing when empty.
+    const char* skinsWebPage = nullptr;
 };
 
 // The extensions must outlive every editor; null removes them.

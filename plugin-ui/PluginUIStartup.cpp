@@ -5,6 +5,7 @@
 #include "platform/win/x11/X11.h"
 #include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/DropDownDialog.h"
+#include "skin/bindings/SubSkinElements.h"
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/controls/SkinPadElements.h"
 #include "widgets/viewers/Skin3DElements.h"
@@ -17,6 +18,7 @@ namespace Tessik::Audio::Plugin {
 
 void AddSkinElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary)
 {
+    AppEngine::AddSubSkinFamily(vocabulary);
     AppEngine::AddControlElementFamilies(vocabulary);
     AppEngine::AddPadElementFamilies(vocabulary);
     AppEngine::AddViewerElementFamilies(vocabulary);

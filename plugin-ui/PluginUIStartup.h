@@ -11,8 +11,9 @@ namespace Tessik::Audio::Plugin {
 // What a caller above this layer adds to the vocabulary (the GUI action types, for one).
 using VocabularyExtension = void (*)(AppEngine::CSkinUIVocabulary& vocabulary);
 
-// The element families of the widget layers (controls, pads, viewers, plots, 3-D views), which every skin of the
-// plug-in, the skin renderer and the tests of every element share.
+// The element families of the layers above the skin user interface (sub-skins, controls, pads, viewers, plots,
+// 3-D views), which every skin of the plug-in, the skin renderer and the tests of every element share. Added
+// to a vocabulary before any copy of it is made: the editor and the about box copy the default vocabulary.
 void AddSkinElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary);
 
 // Runs once per process, however often and from whichever plug-in instance it is called; the extension of the

@@ -382,9 +382,7 @@ std::string CVSTPlug::FullParameterName(int index)
     } else {
         return "Unknown";
     }
-    // A blank at the end is invisible in a host's list and makes two names look alike.
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
+    // Whole, a closing blank included: the three pitch amounts keep the one their descriptions end with.
     return name;
 }
 

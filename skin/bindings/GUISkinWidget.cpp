@@ -1,5 +1,4 @@
 #include "skin/bindings/GUISkinWidget.h"
-#include "skin/bindings/SubSkinElements.h"
 
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
@@ -24,15 +23,6 @@ Runtime::IDynamicObject* MakeWidgetObject(GUI::IWidget* widget)
     auto* object = new Runtime::CDynamicObject();
     object->AddInterface(new Core::TOwnership<GUI::IWidget>(widget, false), kWidgetInterface);
     return object;
-}
-
-// Skins shown in a skin widget may hold sub-skins: the default vocabulary gets their family before the first
-// factory is made from it.
-const CSkinUIVocabulary& WithSubSkins(const CSkinUIVocabulary& vocabulary)
-{
-    if (&vocabulary == &CSkinUIVocabulary::GetDefault() && !vocabulary.HasFamily("sub-skins"))
-        AddSubSkinFamily(CSkinUIVocabulary::GetDefault());
-    return vocabulary;
 }
 
 } // namespace
@@ -61,7 +51,7 @@ CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabular
       m_relayToken(std::make_shared<CRelayToken>()), m_threadedTimer(&GetThreadInvoker(), false),
       m_timerSerializer(&GetTimerProvider(), false), m_invokerSerializer(&GetThreadInvoker(), nullptr, 50),
       m_skinData(&m_timerSerializer, &m_invokerSerializer, nullptr, context, &m_log), m_parser(m_log),
-      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, WithSubSkins(vocabulary)),
+      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, vocabulary),
       // A state restored from a host's project before any skin loads has its initialisers from the start.
       m_keptState(context)
 {
@@ -145,6 +135,15 @@ const ISkinModelExposure* CGUISkinWidget::LoadModel(const char* path)
         return nullptr;
     m_modelPath = path;
     return &m_skinData.GetModel().GetUsedIdentifiers();
+}
+
+std::vector<std::string> CGUISkinWidget::GetElementTags()
+{
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser(log);
+    const CSkinUIFactory factory(&log, &parser, *this, &m_resources, nullptr,
+                                 m_factory.GetElementsHandler().GetVocabulary());
+    return parser.GetElementTags();
 }
 
 SkinModelContext* CGUISkinWidget::SetContext(SkinModelContext* context)

@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Tessik::AppEngine {
 
@@ -52,6 +54,9 @@ public:
     // those before the skin is loaded from the same file; null when the pass failed or logged an error.
     const ISkinModelExposure* LoadModel(const char* path);
     const char* GetModelPath() const { return m_modelPath.GetCString(); }
+    // The tags this widget's vocabulary gives a skin's main pass, sorted; from a parser of their own, so that
+    // a skin loaded or loading is left alone.
+    std::vector<std::string> GetElementTags();
     bool IsLoaded(const char* path, double scale) const;
     void Unload();
     int GetChangeCount() const { return m_changeCount.load(); }

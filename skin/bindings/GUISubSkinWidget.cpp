@@ -295,8 +295,9 @@ bool CGUISubSkinLightWidget::LoadSubSkin(const std::string& text, int kind, CMod
 
 void CGUISubSkinLightWidget::Unload()
 {
-    m_parent.RemoveCaptureSource(&m_skinData);
+    // Cleared while the parent still listens: a gesture held in the sub-skin ends in the parent too.
     m_skinData.Clear();
+    m_parent.RemoveCaptureSource(&m_skinData);
     // The load attached this widget to the place it was given; the next load attaches it again.
     if (GUI::ILightWidget* parent = GetParentWidget(); parent != nullptr && m_inherited.host.lightParent == parent)
         parent->RemoveChild(this);
@@ -309,8 +310,8 @@ void CGUISubSkinLightWidget::Unload()
 void CGUISubSkinLightWidget::Disconnect()
 {
     m_acceptReloads = false;
-    m_parent.RemoveCaptureSource(&m_skinData);
     m_skinData.Clear();
+    m_parent.RemoveCaptureSource(&m_skinData);
 }
 
 void CGUISubSkinLightWidget::FollowParentEnable()

@@ -21,6 +21,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,16 @@ bool CSkinParser::RegisterElementHandler(const char* tag, ElementStartCommand* c
 bool CSkinParser::RegisterElementEndHandler(const char* tag, ElementEndCommand* command)
 {
     return StoreCommand(m_endHandlers, tag, command);
+}
+
+std::vector<std::string> CSkinParser::GetElementTags() const
+{
+    std::vector<std::string> tags;
+    tags.reserve(m_startHandlers.size());
+    for (const auto& handler : m_startHandlers)
+        tags.emplace_back(handler.first);
+    std::sort(tags.begin(), tags.end());
+    return tags;
 }
 
 void CSkinParser::ClearElementHandlers()

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     // A null tag destroys the command and gives false.
     bool RegisterElementHandler(const char* tag, ElementStartCommand* command);
     bool RegisterElementEndHandler(const char* tag, ElementEndCommand* command);
+    // The tags that have a start handler now, sorted: what a document may use after the registrations so far.
+    std::vector<std::string> GetElementTags() const;
     // Leaves only the directives registered.
     void Reset();
     // The tag the document's first element must have; empty: no check.

@@ -1518,4 +1518,27 @@ TEST_F(VarnoluxEditorTest, AMIDILearnChosenFromAControlsMenuIsAChangeOfThePlugin
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// A user skin with a sub-skin in the editor and one in a window of its own: both inner skins draw, the first in
+// the host's window, the second on the screen.
+TEST_F(VarnoluxEditorTest, ASubSkinAndASubSkinWindowShowTheirInnerSkins)
+{
+    WriteSkin(R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>
+<TUIML_WIDGET width='50' height='40' innerTUIML="&lt;SKIN width='50' height='40' background_color='#E01010'/&gt;"/>
+<TUIML_WINDOW visible='true' title='Inner' innerTUIML="&lt;SKIN width='60' height='30' background_color='#10C020'/&gt;"/>
+</SKIN>)");
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    const auto count = [](const CPicture& picture, unsigned long colour) {
+        return std::count(picture.pixels.begin(), picture.pixels.end(), colour);
+    };
+    const CArea screen{0, 0, DisplayWidth(m_display, 0), DisplayHeight(m_display, 0)};
+    EXPECT_TRUE(Eventually([&] {
+        return count(Grab(CArea{0, 0, 200, 100}), 0xE01010) >= 50 * 40;
+    })) << "the sub-skin in the editor";
+    EXPECT_TRUE(Eventually([&] { return count(Grab(screen, true), 0x10C020) >= 60 * 30; }))
+        << "the sub-skin in its window";
+    SaveForALook(Grab(screen, true), "sub-skins");
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace

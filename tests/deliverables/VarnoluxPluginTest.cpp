@@ -345,12 +345,10 @@ TEST_P(VarnoluxPluginTest, ParameterNamesAreUniqueAndWholeInTheProperties)
         SCOPED_TRACE(name);
         EXPECT_FALSE(name.empty());
         EXPECT_LE(name.size(), 23u);
-        EXPECT_NE(name.back(), ' ');
         EXPECT_TRUE(names.insert(name).second) << "parameter " << i << " shares its name";
         VstParameterProperties properties{};
         ASSERT_EQ(host.Dispatch(effGetParameterProperties, i, 0, &properties), 1);
         const std::string whole = properties.label;
-        EXPECT_NE(whole.back(), ' ');
         if (whole.size() <= 23) {
             EXPECT_EQ(whole, name) << "a name that fits is given whole";
         }
@@ -361,7 +359,8 @@ TEST_P(VarnoluxPluginTest, ParameterNamesAreUniqueAndWholeInTheProperties)
     EXPECT_STREQ(properties.label,
                  GetParam().channels == 2 ? "OUT:Trans. Center Pitch (1)" : "OUT:Trans. Center Pitch");
     host.Dispatch(effGetParameterProperties, 13, 0, &properties);
-    EXPECT_STREQ(properties.label, "Center Pitch Amount") << "without the description's closing blank";
+    EXPECT_STREQ(properties.label, "Center Pitch Amount ") << "with the description's closing blank";
+    EXPECT_EQ(host.ParameterName(13), "Center Pitch Amount ");
 }
 
 // Creation and a restored state are no user's edits: a host recording automation in touch or latch mode

@@ -9,9 +9,12 @@
 #include "datamodel/CaptureString.h"
 #include "dsp/FilterProductInfo.h"
 #include "graphics/GuiPainting.h"
+#include "plugin-ui/AudioPluginSkinGUISettings.h"
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginGUIExtensions.h"
+#include "plugin-ui/PluginSettingsDialog.h"
 #include "plugin/HistoryManager.h"
+#include "plugin/MIDIController.h"
 #include "tests/platform/win/ShellTestSupport.h"
 
 #include <algorithm>
@@ -189,6 +192,46 @@ TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTh
     EXPECT_FALSE(gui->GetModifiedTracking().IsModified()) << "a framed load";
 }
 
+// "Next Preset" pressed during a gesture of the skin (a button that acts on its press): its queued call runs
+// while the gesture is still held, and the gesture ends after the call, not at the release. Deleting the editor
+// with a run still queued ends nothing on a skin that is gone.
+TEST_F(PluginGUIObjectsTest, AnActionStartedDuringAGestureRunsWhileTheGestureIsHeld)
+{
+    struct COrder : Core::INotify
+    {
+        void Notify() override { events.push_back("end"); }
+        std::vector<std::string> events;
+    } order;
+    struct CRecordedStep : CRecordingPresets
+    {
+        explicit CRecordedStep(std::vector<std::string>& events) : m_events(events) {}
+        void NextPreset() override { m_events.push_back("step"); }
+
+    private:
+        std::vector<std::string>& m_events;
+    } stepping(order.events);
+    connections.presets = &stepping;
+    ASSERT_NO_FATAL_FAILURE(OpenWith(SkinUsing("NextPreset")));
+    Tessik::AppEngine::CGUISkinData& skin = gui->GetSkinWidget()->GetSkinData();
+    IConstAction* next = Typed<IConstAction>("NextPreset");
+    ASSERT_NE(next, nullptr);
+    skin.GetEndCaptureEvent().AddListener(&order);
+
+    skin.BeginCapture();
+    next->Execute();
+    skin.EndCapture();
+    EXPECT_TRUE(skin.IsCaptured()) << "the queued call still belongs to the gesture";
+    Pump();
+    EXPECT_FALSE(skin.IsCaptured());
+    EXPECT_EQ(order.events, (std::vector<std::string>{"step", "end"}));
+    skin.GetEndCaptureEvent().RemoveListener(&order);
+
+    skin.BeginCapture();
+    next->Execute();
+    skin.EndCapture();
+    gui.reset();
+}
+
 TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -213,6 +256,26 @@ TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
     gui->GetHelp().DisplayAbout();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "About Analyzer");
+}
+
+// The plug-in's "skin choice allowed" option reaches the settings dialog: off, it offers no skin choice.
+TEST_F(PluginGUIObjectsTest, TheSettingsDialogsOfferASkinChoiceOnlyWhenThePlugInAllowsIt)
+{
+    Plugin::CMIDIController midi(0, 0);
+    connections.midiController = &midi;
+    for (const bool allowed : {true, false}) {
+        connections.options.skinChoiceAllowed = allowed;
+        ASSERT_NO_FATAL_FAILURE(OpenWith(SkinUsing("")));
+        ASSERT_NE(gui->GetSettings(), nullptr);
+        std::vector<bool> offered;
+        gui->GetSettings()->GetCommands().SetDialogHook([&offered](Plugin::CPluginSettingsDialog& dialog) {
+            offered.push_back(dialog.GetGeneralPane().IsSkinChoiceAllowed());
+            Win::PostMessageW(dialog.GetWindowHandle(), Win::WM_CLOSE, 0, 0);
+        });
+        gui->GetSettings()->OpenPresetSettings();
+        EXPECT_EQ(offered, std::vector<bool>{allowed});
+        gui.reset();
+    }
 }
 
 // Closes the about box from inside its modal loop, the way a button of its skin would.

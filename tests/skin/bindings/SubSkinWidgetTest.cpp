@@ -261,6 +261,42 @@ TEST_F(SubSkinWidgetTest, AReloadRunsLaterAndNeverForAWidgetThatWasDisconnectedO
     }
 }
 
+// A control of the sub-skin held while the sub-skin goes: the parent's gesture ends with it, so that later
+// changes of the parent are not all taken for one long user edit.
+TEST_F(SubSkinWidgetTest, ASubSkinReloadedUnloadedOrDisconnectedWhileHeldEndsTheParentsGesture)
+{
+    enum Then
+    {
+        Reload,
+        Unload,
+        Disconnect
+    };
+    for (Then then : {Reload, Unload, Disconnect}) {
+        SCOPED_TRACE(then);
+        parent.SetOpen(true);
+        CGUISubSkinLightWidget sub(parent, nullptr, CSkinUIElementsHandler::CHandlerState(), nullptr);
+        sub.SetSource(kSkinA, CGUISubSkinLightWidget::kInnerText);
+        ASSERT_TRUE(sub.LoadAfterBuild());
+        CSubSkinCount ended;
+        parent.GetEndCaptureEvent().AddListener(&ended);
+        sub.GetSkinData().BeginCapture();
+        ASSERT_TRUE(parent.IsCaptured());
+        if (then == Reload) {
+            sub.RequestReload(kSkinB, CGUISubSkinLightWidget::kInnerText, nullptr);
+            invoker.Drain();
+            ASSERT_NE(Object(sub.GetSkinUI(), "b"), nullptr);
+        } else if (then == Unload) {
+            sub.Unload();
+        } else {
+            sub.Disconnect();
+        }
+        EXPECT_FALSE(parent.IsCaptured());
+        EXPECT_EQ(ended.count, 1);
+        parent.GetEndCaptureEvent().RemoveListener(&ended);
+        parent.SetOpen(false);
+    }
+}
+
 TEST_F(SubSkinWidgetTest, TheSourceEventsFollowTheKindAndTheNormalisedPath)
 {
     CGUISubSkinLightWidget sub(parent, nullptr, CSkinUIElementsHandler::CHandlerState(), nullptr);

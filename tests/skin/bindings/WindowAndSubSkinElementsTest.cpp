@@ -11,6 +11,7 @@
 #include "platform/win/Window.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/bindings/GUISubSkinWidget.h"
+#include "skin/bindings/SubSkinElements.h"
 #include "skin/bindings/SubSkinPersistentData.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/ui/WindowController.h"
@@ -48,6 +49,7 @@ protected:
     {
         m_previous = Core::SetMessageBoxProvider(&boxes);
         Graphics::InstallGuiPainting();
+        AddSubSkinFamily(vocabulary);
         char pattern[] = "/tmp/skin-elements-XXXXXX";
         folder = mkdtemp(pattern);
     }
@@ -74,7 +76,7 @@ protected:
         skin.reset();
         if (m_top != nullptr)
             Win::DestroyWindow(m_top);
-        skin = std::make_unique<CGUISkinWidget>();
+        skin = std::make_unique<CGUISkinWidget>(nullptr, vocabulary);
         skin->SetPreparedStep(std::move(step));
         m_top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
         skin->SetSize(Core::C2DSize(200, 100));
@@ -144,6 +146,7 @@ protected:
     }
 
     Testing::CRecordingBoxes boxes;
+    CSkinUIVocabulary vocabulary{CSkinUIVocabulary::GetDefault()};
     std::string folder;
     std::unique_ptr<CGUISkinWidget> skin;
 
