@@ -969,23 +969,34 @@ private:
     bool m_opened = false;
 };
 
-// The screen's mapped top-level windows that a window manager would frame (menus and tooltips are not).
-int FramedTopLevels(Display* display)
+// The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
+// (menus and tooltips).
+int TopLevels(Display* display, bool popUps)
 {
     XSync(display, False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    int framed = 0;
+    int found = 0;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            !attributes.override_redirect)
-            ++framed;
+            (attributes.override_redirect != 0) == popUps)
+            ++found;
     }
     if (children != nullptr)
         XFree(children);
-    return framed;
+    return found;
+}
+
+int FramedTopLevels(Display* display)
+{
+    return TopLevels(display, false);
+}
+
+int PopUps(Display* display)
+{
+    return TopLevels(display, true);
 }
 
 // Waits a host's idle period, at most the times given, for the condition.
@@ -1021,25 +1032,6 @@ void Key(Display* display, KeySym symbol, int times = 1)
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
-}
-
-// The screen's mapped top-level windows that a window manager leaves alone: menus and tooltips.
-int PopUps(Display* display)
-{
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    int popUps = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.override_redirect)
-            ++popUps;
-    }
-    if (children != nullptr)
-        XFree(children);
-    return popUps;
 }
 
 // The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
