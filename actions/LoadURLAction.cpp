@@ -442,6 +442,21 @@ bool CLoadURLAction::CDownload::OnProgress(std::uint64_t receivedBytes, std::uin
     return running;
 }
 
+namespace {
+std::atomic<std::int64_t> g_synchronousDeadlineMs{
+    std::chrono::milliseconds(std::chrono::seconds(CLoadURLAction::kSynchronousDeadlineSeconds)).count()};
+} // namespace
+
+std::chrono::milliseconds CLoadURLAction::GetSynchronousDeadline()
+{
+    return std::chrono::milliseconds(g_synchronousDeadlineMs.load());
+}
+
+void CLoadURLAction::SetSynchronousDeadline(std::chrono::milliseconds deadline)
+{
+    g_synchronousDeadlineMs = deadline.count();
+}
+
 CLoadURLAction::CLoadURLAction(const Containers::IConstNamedAttributes& attributes)
     : m_urlStringId(TextOf(attributes, "url_string_id")), m_bodyStringId(TextOf(attributes, "response_body_string_id")),
       m_headersStringId(TextOf(attributes, "response_headers_string_id")),
@@ -611,7 +626,10 @@ void CLoadURLAction::Execute()
     download->followRedirects = m_followRedirects;
     download->connectionTimeout = std::min(m_connectionTimeout, GetRequestDeadlineSeconds());
     download->maxBytes = download->wantBody ? std::min(m_maxBytes, kMaxStringBodyBytes) : m_maxBytes;
-    download->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GetRequestDeadlineSeconds());
+    std::chrono::milliseconds deadline = std::chrono::seconds(GetRequestDeadlineSeconds());
+    if (!IsThreaded())
+        deadline = std::min(deadline, GetSynchronousDeadline());
+    download->deadline = std::chrono::steady_clock::now() + deadline;
     download->statusCommand = &m_statusCommand;
     download->bodyCommand = &m_bodyCommand;
     download->finishCommand = &m_finishCommand;

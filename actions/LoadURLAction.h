@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ public:
     // A request that holds its caller (not threaded) ends by this: the caller is a host's call into the editor
     // or the plug-in, which must not wait for the network's time-outs.
     static constexpr int kSynchronousDeadlineSeconds = 3;
+    // The synchronous bound of the requests started from now on: kSynchronousDeadlineSeconds unless a test
+    // shortened it, so that its requests that hold their caller end in a fraction of the time.
+    static std::chrono::milliseconds GetSynchronousDeadline();
+    static void SetSynchronousDeadline(std::chrono::milliseconds deadline);
     // No request lasts longer than this: its connection time-out and one read time-out, and no more than the
     // synchronous bound when it holds its caller.
     int GetRequestDeadlineSeconds() const

@@ -1,13 +1,15 @@
 // Linked only into the test copies of the plug-ins, never into the deliverables: what a test host needs to
-// pace its blocks by the analysis, to count the waits the plug-in's own locks begin and to count the state
-// changes the internals relay from the editor.
+// pace its blocks by the analysis, to count the waits the plug-in's own locks begin, to count the state
+// changes the internals relay from the editor and to shorten the script budgets.
 #include "core/Command.h"
 #include "core/FutexWord.h"
 #include "core/ObjectsFactory.h"
 #include "core/WorkerThreadsPool.h"
 #include "plugin/vst2/VSTPlug.h"
+#include "scripting/ASEngine.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -46,6 +48,16 @@ __attribute__((visibility("default"))) int VarnoluxTestCheckRegistrations(int* c
     if (created != nullptr)
         *created = made;
     return registered;
+}
+// The run budgets (ms) of the script engines made from now on, the models' and the user interface's, exchanged
+// with those in force: a test runs its hostile scripts to short budgets and reads the product's own back.
+__attribute__((visibility("default"))) void VarnoluxTestExchangeScriptBudgets(int* modelMs, int* userInterfaceMs)
+{
+    using Tessik::AngelScriptEngine::CASEngine;
+    const CASEngine::CRunBudgets previous = CASEngine::GetRunBudgets();
+    CASEngine::SetRunBudgets({std::chrono::milliseconds(*modelMs), std::chrono::milliseconds(*userInterfaceMs)});
+    *modelMs = static_cast<int>(previous.model.count());
+    *userInterfaceMs = static_cast<int>(previous.userInterface.count());
 }
 // From now on every state change that the internals of effect's plug-in relay from its editor (what they
 // tell the host of) adds one to *count, until the next call; a null effect or count stops counting. Called on

@@ -125,7 +125,7 @@ bool CASAppScriptEngine::Init(const AppEngine::ScriptEngineSettings* settings)
     if (!m_engine.Create(nullptr, gc, jit))
         return false;
     if (settings != nullptr && settings->userInterfaceThread)
-        m_engine.SetRunBudget(AngelScriptEngine::CASEngine::kUserInterfaceRunBudget);
+        m_engine.SetRunBudget(AngelScriptEngine::CASEngine::GetRunBudgets().userInterface);
     if (settings != nullptr)
         m_engine.SetMessageLog(settings->runLog);
     m_ownerThread = std::this_thread::get_id();

@@ -22,6 +22,7 @@
 #include <angelscript/scriptstdstring.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -248,7 +249,24 @@ private:
     CASEngine& m_owner;
 };
 
-CASEngine::CASEngine()
+namespace {
+std::atomic<std::int64_t> g_modelRunBudgetMs{CASEngine::kDefaultRunBudget.count()};
+std::atomic<std::int64_t> g_userInterfaceRunBudgetMs{CASEngine::kUserInterfaceRunBudget.count()};
+} // namespace
+
+CASEngine::CRunBudgets CASEngine::GetRunBudgets()
+{
+    return {std::chrono::milliseconds(g_modelRunBudgetMs.load()),
+            std::chrono::milliseconds(g_userInterfaceRunBudgetMs.load())};
+}
+
+void CASEngine::SetRunBudgets(const CRunBudgets& budgets)
+{
+    g_modelRunBudgetMs = budgets.model.count();
+    g_userInterfaceRunBudgetMs = budgets.userInterface.count();
+}
+
+CASEngine::CASEngine() : m_runBudget(GetRunBudgets().model)
 {
     m_mt[0] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)) % 4294967295u);
     for (int i = 1; i < 624; ++i)

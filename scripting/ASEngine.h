@@ -86,6 +86,16 @@ public:
     void SetRunBudget(std::chrono::milliseconds budget) { m_runBudget = budget; }
     std::chrono::milliseconds GetRunBudget() const { return m_runBudget; }
 
+    // What engines made from now on start with: the product's budgets above, which only the test copies of the
+    // plug-ins shorten, so that their hostile scripts end in a fraction of the time.
+    struct CRunBudgets
+    {
+        std::chrono::milliseconds model;
+        std::chrono::milliseconds userInterface;
+    };
+    static CRunBudgets GetRunBudgets();
+    static void SetRunBudgets(const CRunBudgets& budgets);
+
     // The end of the budget of the script run on the calling thread (time_point::max() outside one): a native
     // function that may block waits no longer than this.
     static std::chrono::steady_clock::time_point CurrentRunDeadline();

@@ -106,23 +106,29 @@ fi
 # Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
 # each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
 # script JIT and interpreted, which must agree. Each run uses one core: the four run side by side on the plug-in
-# built first (each log in build/fuzz-<name>.log, printed if it fails).
+# built first (each log in build/fuzz-<name>.log, printed if it fails), at most TEST_JOBS of them at a time.
 mkdir -p build
 fuzz() { FUZZ_JOBS=$jobs FUZZ_UNOPTIMISED=1 bash scripts/fuzz.sh "$@"; }
 fuzz --build || status=1
 stage "build fuzz plug-in (clang)"
+# The running ones, by process id.
 declare -A runs=()
-for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
-  set -- $run
-  FUZZ_NO_BUILD=1 fuzz "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1 &
-  runs[$1]=$!
-done
-for run in chunk preset model jit; do
-  if ! wait "${runs[$run]}"; then
-    tail -60 "build/fuzz-$run.log"
+# Waits for one run to end; a failed one prints its log.
+fuzz_wait() {
+  local ended=
+  if ! wait -n -p ended "${!runs[@]}"; then
+    tail -60 "build/fuzz-${runs[$ended]}.log"
     status=1
   fi
+  unset "runs[$ended]"
+}
+for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
+  set -- $run
+  while ((${#runs[@]} >= jobs)); do fuzz_wait; done
+  FUZZ_NO_BUILD=1 fuzz "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1 &
+  runs[$!]=$1
 done
+while ((${#runs[@]} > 0)); do fuzz_wait; done
 stage "fuzz chunk, preset, model, jit"
 
 # The figure that later changes compare: CPU of every stage together, independent of how busy the machine is.

@@ -494,10 +494,25 @@ TEST_F(CLoadURLTest, RestartsInATLSHandshakeRaiseNoSignal)
     ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
+// The synchronous bound shortened for the requests of one test, which then wait a fraction of the product's.
+class CShortSynchronousDeadline
+{
+public:
+    static constexpr std::chrono::milliseconds kDeadline{500};
+    CShortSynchronousDeadline() { AppEngine::ModelActions::CLoadURLAction::SetSynchronousDeadline(kDeadline); }
+    ~CShortSynchronousDeadline() { AppEngine::ModelActions::CLoadURLAction::SetSynchronousDeadline(m_previous); }
+    CShortSynchronousDeadline(const CShortSynchronousDeadline&) = delete;
+    CShortSynchronousDeadline& operator=(const CShortSynchronousDeadline&) = delete;
+
+private:
+    const std::chrono::milliseconds m_previous = AppEngine::ModelActions::CLoadURLAction::GetSynchronousDeadline();
+};
+
 // A body that never ends fails at the string's bound, and a drip that is never silent long enough for a read
 // time-out ends at the request's deadline.
 TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
 {
+    const CShortSynchronousDeadline shortened;
     ASSERT_TRUE(LoadThreaded());
     ASSERT_TRUE(Download(URL("/endless")));
     EXPECT_EQ(ValueIn("status"), 1);
@@ -510,9 +525,15 @@ TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
 }
 
 // A request that holds its caller (a host's call) ends at the synchronous bound, whatever its time-out: against
-// a server that accepts and never answers, with the default of 300 s, and against one that drips for ever.
+// a server that accepts and never answers, with the default of 300 s, and against one that drips for ever. Each
+// would otherwise wait at least the read time-out.
 TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
 {
+    using AppEngine::ModelActions::CLoadURLAction;
+    EXPECT_EQ(CLoadURLAction::GetSynchronousDeadline(),
+              std::chrono::seconds(CLoadURLAction::kSynchronousDeadlineSeconds));
+    EXPECT_EQ(CLoadURLAction::kSynchronousDeadlineSeconds, 3) << "the product's bound";
+    const CShortSynchronousDeadline shortened;
     CSilentServer silent;
     ASSERT_GT(silent.port, 0);
     const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.port) + "/";
@@ -526,7 +547,7 @@ TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
         const auto start = Clock::now();
         ObjectOf<DataModel::Objects::IConstAction>("loadNowPatient")->Execute();
         const auto held = Clock::now() - start;
-        EXPECT_LT(held, std::chrono::seconds(AppEngine::ModelActions::CLoadURLAction::kSynchronousDeadlineSeconds + 5));
+        EXPECT_LT(held, std::chrono::seconds(CLoadURLAction::kReadTimeoutSeconds));
         EXPECT_EQ(ValueIn("status"), 1);
         RecordProperty(std::string("held_ms_") + name,
                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()));
@@ -537,6 +558,7 @@ TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
 // would otherwise hold the host's editor calls for most of their time. The skin's log says so once.
 TEST_F(CLoadURLTest, ARequestPastTheSynchronousDeadlineDisablesItsActionUntilTheSkinReloads)
 {
+    const CShortSynchronousDeadline shortened;
     Testing::CRecordingLog skinLog;
     threadedModel.SetUserInterfaceScripts(&skinLog);
     ASSERT_TRUE(LoadThreaded());

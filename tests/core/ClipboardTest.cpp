@@ -125,16 +125,17 @@ public:
 
 TEST(ClipboardTest, NestedUseOnOneThreadDoesNotHang)
 {
-    // Run on a thread of its own so that a hang fails the test within a bound instead of stalling the run.
-    std::promise<std::string> done;
-    std::future<std::string> result = done.get_future();
-    std::thread user([&done] {
+    // Run on a thread of its own so that a hang fails the test within a bound instead of stalling the run. The
+    // thread owns what it uses with the promise: left behind hanging, it outlives the test's frame.
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> result = done->get_future();
+    std::thread user([done] {
         CReadingDesktop desktop;
         Win::Detail::IClipboardBackEnd* previous = Win::Detail::SetClipboardBackEnd(&desktop);
         CClipboard::GetInstance()->SetData("nested", 6, "ClipboardTest/object");
         Win::Detail::SetClipboardBackEnd(previous);
         CClipboard::GetInstance()->Empty();
-        done.set_value(desktop.seen);
+        done->set_value(desktop.seen);
     });
     if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         user.detach();

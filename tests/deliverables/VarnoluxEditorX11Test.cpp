@@ -932,6 +932,11 @@ public:
             m_thread.Post([this] {
                 while (!m_stop.load()) {
                     m_host.Dispatch(effEditIdle);
+                    {
+                        const std::lock_guard<std::mutex> lock(m_idleMutex);
+                        ++m_idleCalls;
+                    }
+                    m_idleChanged.notify_all();
                     std::this_thread::sleep_for(std::chrono::milliseconds(40));
                 }
             });
@@ -945,31 +950,53 @@ public:
     CIdlingEditor(const CIdlingEditor&) = delete;
     CIdlingEditor& operator=(const CIdlingEditor&) = delete;
     bool Opened() const { return m_opened; }
+    // Until the editor has returned from that many more idle calls, each of which takes in the X events that came
+    // before it; false after a bound only a hung editor reaches. A menu's modal loop holds the idle call it runs in.
+    bool WaitForIdleCalls(int calls)
+    {
+        std::unique_lock<std::mutex> lock(m_idleMutex);
+        const int until = m_idleCalls + calls;
+        return m_idleChanged.wait_for(lock, std::chrono::seconds(60), [&] { return m_idleCalls >= until; });
+    }
 
 private:
     CVST2Host& m_host;
+    std::mutex m_idleMutex;
+    std::condition_variable m_idleChanged;
+    int m_idleCalls = 0;
     CHostThread m_thread;
     std::atomic<bool> m_stop{false};
     bool m_opened = false;
 };
 
-// The screen's mapped top-level windows that a window manager would frame (menus and tooltips are not).
-int FramedTopLevels(Display* display)
+// The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
+// (menus and tooltips).
+int TopLevels(Display* display, bool popUps)
 {
     XSync(display, False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    int framed = 0;
+    int found = 0;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            !attributes.override_redirect)
-            ++framed;
+            (attributes.override_redirect != 0) == popUps)
+            ++found;
     }
     if (children != nullptr)
         XFree(children);
-    return framed;
+    return found;
+}
+
+int FramedTopLevels(Display* display)
+{
+    return TopLevels(display, false);
+}
+
+int PopUps(Display* display)
+{
+    return TopLevels(display, true);
 }
 
 // Waits a host's idle period, at most the times given, for the condition.
@@ -1007,18 +1034,43 @@ void Key(Display* display, KeySym symbol, int times = 1)
     }
 }
 
+// The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
+bool Shown(Display* display, Window parent, CIdlingEditor& editor)
+{
+    const bool mapped = Eventually([&] {
+        XSync(display, False);
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, parent, &root, &up, &children, &count);
+        bool viewable = false;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            viewable |= XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return viewable;
+    });
+    return mapped && editor.WaitForIdleCalls(2);
+}
+
 // A skin that is one button for the presets menu.
 constexpr const char* kPresetsMenuSkin =
     R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>
 <INVISIBLE_ACTION_BUTTON action_id="OpenPresetsMenu" width="200" height="100"/></SKIN>)";
 
-// The presets menu's entry that many places above its last one, chosen with the keyboard.
-void ChooseFromThePresetsMenu(Display* display, int aboveLast)
+// The presets menu's entry that many places above its last one, chosen with the keyboard; returns once the
+// menu has gone and the editor has carried the entry out.
+void ChooseFromThePresetsMenu(Display* display, CIdlingEditor& editor, int aboveLast)
 {
+    const int before = PopUps(display);
     Click(display, 100, 50);
+    ASSERT_TRUE(Eventually([&] { return PopUps(display) > before; })) << "the menu opened";
     Key(display, XK_End);
     Key(display, XK_Up, aboveLast);
     Key(display, XK_Return);
+    ASSERT_TRUE(Eventually([&] { return PopUps(display) == before; })) << "the menu closed";
+    ASSERT_TRUE(editor.WaitForIdleCalls(2));
 }
 
 // Copy, then Paste, in one editor: the pasted preset gives back every kind of parameter as it was copied, and no
@@ -1044,11 +1096,11 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
     {
         CIdlingEditor editor(host, Parent());
         ASSERT_TRUE(editor.Opened());
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        ChooseFromThePresetsMenu(m_display, 3); // "Copy"
+        ASSERT_TRUE(Shown(m_display, m_parent, editor));
+        ASSERT_NO_FATAL_FAILURE(ChooseFromThePresetsMenu(m_display, editor, 3)); // "Copy"
         for (const auto& kind : kinds)
             host.SetParameter(Find(kind.name), kind.changed);
-        ChooseFromThePresetsMenu(m_display, 2); // "Paste"
+        ASSERT_NO_FATAL_FAILURE(ChooseFromThePresetsMenu(m_display, editor, 2)); // "Paste"
         const bool pasted = Eventually([&] {
             for (const auto& kind : kinds)
                 if (host.GetParameter(Find(kind.name)) != kind.copied)
@@ -1065,7 +1117,7 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         // Another program copies: the plug-in lets its content go.
         XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), m_parent, CurrentTime);
         XSync(m_display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(editor.WaitForIdleCalls(2)) << "the editor took the news in";
     }
     EXPECT_EQ(g_xErrors, 0);
 }
@@ -1280,7 +1332,7 @@ TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
     ASSERT_EQ(listing.ParameterName(kReverse).rfind("Center Pitch Reverse", 0), 0u);
     CIdlingEditor editor(listing, Parent());
     ASSERT_TRUE(editor.Opened());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
     ASSERT_EQ(listing.GetParameter(kReverse), 0.0f);
     Click(m_display, 30, 30);
     ASSERT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 1.0f && ModifiedMark(listing); }))
@@ -1356,6 +1408,7 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
                  {"Center Pitch Offset", kReadOuts.x + 133, kReadOuts.y + 143, false}};
     CIdlingEditor editor(host, Parent());
     ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
     for (const auto& knob : knobs) {
         const int index = Find(knob.name);
         ASSERT_GE(index, 0) << knob.name;
@@ -1407,6 +1460,7 @@ TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMa
     ASSERT_GE(release, 0);
     CIdlingEditor editor(host, Parent());
     ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
     // The response panel's Release knob.
     Click(m_display, 322, 545);
     const std::string before = host.ParameterDisplay(release);
@@ -1467,13 +1521,15 @@ TEST_F(VarnoluxEditorTest, TheFactorySkinsZoomMenuResizesTheEditor)
     } choices[] = {{1.0, 4, "zoom-menu-100", {1440, 930}}, {1.5, 2, "zoom-menu-150", {960, 620}}};
     CIdlingEditor editor(host, Parent());
     ASSERT_TRUE(editor.Opened());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
     for (const auto& choice : choices) {
         SCOPED_TRACE(choice.picture);
         const int width = std::min(static_cast<int>(960 * choice.zoom), DisplayWidth(m_display, 0));
         const int height = std::min(static_cast<int>(620 * choice.zoom), DisplayHeight(m_display, 0));
         XResizeWindow(m_display, m_parent, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        const int popUps = PopUps(m_display);
         Click(m_display, static_cast<int>(kZoomButtonX * choice.zoom), static_cast<int>(kZoomButtonY * choice.zoom));
+        ASSERT_TRUE(Eventually([&] { return PopUps(m_display) > popUps; })) << "the menu opened";
         SaveForALook(Grab(CArea{0, 0, width, height}, true), choice.picture);
         Key(m_display, XK_Down, choice.downs);
         Key(m_display, XK_Return);
@@ -1502,14 +1558,15 @@ TEST_F(VarnoluxEditorTest, AMIDILearnChosenFromAControlsMenuIsAChangeOfThePlugin
     {
         CIdlingEditor editor(paced, Parent());
         ASSERT_TRUE(editor.Opened());
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(Shown(m_display, m_parent, editor));
         const int opened = changes.load();
+        const int popUps = PopUps(m_display);
         // The menu opens at the release of a right click; its first entry learns.
         XTestFakeMotionEvent(m_display, -1, 100, 50, CurrentTime);
         XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
         XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
         XSync(m_display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(Eventually([&] { return PopUps(m_display) > popUps; })) << "the menu opened";
         Key(m_display, XK_Down);
         Key(m_display, XK_Return);
         EXPECT_TRUE(Eventually([&] { return changes.load() > opened; })) << opened << " at the opening";

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -25,6 +26,7 @@ using namespace Tessik::VST2;
 struct CStateDeliverable
 {
     const char* path;
+    const char* testCopy;
     int hostInputs; // "Bypass" and the filter's input parameters; the outputs follow them
 };
 
@@ -102,7 +104,10 @@ public:
     explicit CInstalledCopy(const std::string& library)
     {
         const std::filesystem::path built = std::filesystem::path(library).parent_path();
-        m_root = std::filesystem::temp_directory_path() / ("varnolux-install-" + std::to_string(::getpid()));
+        // Named for the build folder too: a library stays loaded from its path after its host unloads it, so a
+        // test copy installed where a deliverable was would be that deliverable.
+        m_root = std::filesystem::temp_directory_path() /
+                 ("varnolux-install-" + std::to_string(::getpid()) + "-" + built.parent_path().filename().string());
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
         std::filesystem::copy(built, m_root / built.filename(), std::filesystem::copy_options::recursive);
@@ -162,13 +167,25 @@ TEST_P(VarnoluxStateTest, FIFOsInTheDataFolderNeverHangTheEntryPoint)
 
 // Model files whose scripts would hold the entry point forever (an endless loop, recursion or a command in a
 // global initialiser, a script or an XML file that is a FIFO): the load ends within its budget, the model is refused
-// and the instance starts from the default values.
+// and the instance starts from the default values. The test copy runs them to a short budget; the product's own
+// budgets are the ones it replaces.
 TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
 {
     CVST2Host fresh;
     Load(fresh);
     const std::vector<float> defaults = Values(fresh);
-    CInstalledCopy installed(GetParam().path);
+    CInstalledCopy installed(GetParam().testCopy);
+    // Held until the end, so that every host of the cases loads this library, with the budgets set here.
+    const std::unique_ptr<void, int (*)(void*)> library(dlopen(installed.Library().c_str(), RTLD_NOW), &dlclose);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto exchange =
+        reinterpret_cast<void (*)(int*, int*)>(dlsym(library.get(), "VarnoluxTestExchangeScriptBudgets"));
+    ASSERT_NE(exchange, nullptr) << "the test build of the plug-in exports its budget hook";
+    int modelMs = 300;
+    int userInterfaceMs = 300;
+    exchange(&modelMs, &userInterfaceMs);
+    EXPECT_EQ(modelMs, 3000) << "the product's budget of a model's scripts";
+    EXPECT_EQ(userInterfaceMs, 200) << "and of a skin's on the user-interface thread";
     const std::string fifoXml = installed.Data("Model/fifo.xml").string();
     const struct
     {
@@ -295,7 +312,7 @@ TEST_P(VarnoluxStateTest, HostTextsAndStatesOutsideTheRangeAreRefusedOrLimited)
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxStateTest,
-                         ::testing::Values(CStateDeliverable{VARNOLUX_STEREO_PLUGIN, 22},
-                                           CStateDeliverable{VARNOLUX_MONO_PLUGIN, 21}));
+                         ::testing::Values(CStateDeliverable{VARNOLUX_STEREO_PLUGIN, VARNOLUX_STEREO_TEST_PLUGIN, 22},
+                                           CStateDeliverable{VARNOLUX_MONO_PLUGIN, VARNOLUX_MONO_TEST_PLUGIN, 21}));
 
 } // namespace

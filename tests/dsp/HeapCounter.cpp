@@ -26,8 +26,9 @@ int CHeapCounter::GetAllocations() const
 }
 
 namespace {
-// Every form allocates here, so that the compiler sees malloc behind each pointer that the deletes free.
-void* Allocate(std::size_t bytes) noexcept
+// Every form allocates and frees here, out of line: where a unity build inlines the operators into a test, the
+// compiler would otherwise pair a free it sees with the caller's operator new and warn of a mismatch.
+__attribute__((noinline)) void* Allocate(std::size_t bytes) noexcept
 {
     if (t_depth > 0)
         ++t_allocations;
@@ -39,6 +40,11 @@ void* AllocateOrThrow(std::size_t bytes)
     if (void* p = Allocate(bytes))
         return p;
     throw std::bad_alloc();
+}
+
+__attribute__((noinline)) void Release(void* p) noexcept
+{
+    std::free(p);
 }
 } // namespace
 
@@ -60,25 +66,25 @@ void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    Release(p);
 }

@@ -2,6 +2,9 @@
 // the global model's state file, and the instance model inside the plug-in state.
 #include "plugin-ui/AudioPluginModel.h"
 #include "../core/TempTree.h"
+#include "core/Command.h"
+#include "core/MessageLoop.h"
+#include "core/ThreadTestSupport.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/EmptyDataObject.h"
 #include "plugin/AudioPluginDataPath.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,13 +156,80 @@ TEST_F(AudioPluginModelTest, TheSharedModelIsLoadedOnceAndLivesWhileAnInstanceUs
     EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 1);
     // Both instances share one model thread, whose timer serializer runs the models' timers on one base period.
     EXPECT_EQ(first.GetModelThread(), second.GetModelThread());
-    EXPECT_EQ(first.GetSharedModel()->GetTimerProvider(), &first.GetModelThread()->GetTimerSerializer());
 
     first.UnloadInstanceAndSharedModels();
     EXPECT_EQ(first.GetSharedModel(), nullptr);
     EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 1);
     second.Connect(nullptr);
     EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 0);
+}
+
+// The models of the plug-in's thread run their timers on the thread's serializer, on one base period: a 15 ms and
+// a 50 ms timer run every 20 ms and 50 ms, and their counts start again when another model is built. The test
+// ticks the serializer itself, on its thread.
+TEST_F(AudioPluginModelTest, ModelTimersRunOnOneBasePeriodAndRestartWhenAModelIsBuilt)
+{
+    Write(paths.m_shared, R"(<MODEL><TIMER id="fast" refresh_time_ms="15"/><TIMER id="slow" refresh_time_ms="50"/>)"
+                          R"(<REQUIRED_OBJECTS object_ids="fast.elapsed;slow.elapsed"/></MODEL>)");
+    Plugin::CAudioPluginModel first(&Plugin::NoModelHook);
+    first.Connect(&connections);
+    ASSERT_NE(first.GetSharedModel(), nullptr);
+    Tessik::System::CMessageLoopThread* thread = first.GetModelThread();
+    Tessik::System::CTimerSerializer& serializer = thread->GetTimerSerializer();
+    EXPECT_EQ(first.GetSharedModel()->GetTimerProvider(), &serializer);
+    struct CRuns
+    {
+        int count = 0;
+        void Add() { ++count; }
+    } fast, slow;
+    Tessik::Core::TCommand<CRuns> onFast(&fast, &CRuns::Add);
+    Tessik::Core::TCommand<CRuns> onSlow(&slow, &CRuns::Add);
+    auto elapsed = [&](const char* id) {
+        return Tessik::AppEngine::LookupObject<Tessik::Core::IEventProvider>(
+            first.GetSharedModel()->GetExposedObjects(), id, false);
+    };
+    auto onThread = [&](const std::function<void()>& call) {
+        TessikTest::CFunctionCommand command(call);
+        ASSERT_TRUE(thread->Invoke(&command, false));
+    };
+    ASSERT_NE(elapsed("fast.elapsed"), nullptr);
+    ASSERT_NE(elapsed("slow.elapsed"), nullptr);
+    onThread([&] {
+        serializer.Enable(false);
+        elapsed("fast.elapsed")->AddListener(&onFast);
+        elapsed("slow.elapsed")->AddListener(&onSlow);
+    });
+    auto tick = [&](int ticks) {
+        onThread([&] {
+            for (int i = 0; i < ticks; ++i)
+                serializer.Execute();
+        });
+    };
+    EXPECT_EQ(serializer.GetBasePeriod(), 10);
+    tick(3);
+    EXPECT_EQ(fast.count, 1);
+    EXPECT_EQ(slow.count, 0);
+
+    // Another instance builds its own model: the counts start again, so the slow timer, 30 ms into its period,
+    // is 50 ms from its next run again.
+    Write(paths.m_model, "<MODEL/>");
+    Plugin::CAudioPluginModel second(&Plugin::NoModelHook);
+    second.Connect(&connections);
+    ASSERT_NE(second.GetModel(), nullptr);
+    tick(2);
+    EXPECT_EQ(fast.count, 2);
+    EXPECT_EQ(slow.count, 0);
+    tick(3);
+    EXPECT_EQ(fast.count, 3);
+    EXPECT_EQ(slow.count, 1);
+
+    onThread([&] {
+        elapsed("fast.elapsed")->RemoveListener(&onFast);
+        elapsed("slow.elapsed")->RemoveListener(&onSlow);
+        serializer.Enable(true);
+    });
+    second.Connect(nullptr);
+    first.Connect(nullptr);
 }
 
 TEST_F(AudioPluginModelTest, TheInstanceModelIsParsedInTwoPassesAroundThePublication)

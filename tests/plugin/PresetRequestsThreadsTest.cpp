@@ -1,11 +1,13 @@
 #include "InternalsFixture.h"
 
+#include "core/Command.h"
+#include "core/ThreadTestSupport.h"
+
 #include "dsp/MIDIEvent.h"
 #include "platform/win/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -65,14 +67,18 @@ TEST_F(PresetRequestsThreadsTest, AProgramChangeFromTheAudioThreadWakesTheMessag
     CInstance instance(folders.settings);
     auto& internals = *instance.internals;
     internals.GetMIDIMapping().SetProgramChangeChannel(0);
+    TessikTest::CSignal changed;
+    Tessik::Core::TCommand<TessikTest::CSignal> onChange(&changed, &TessikTest::CSignal::Set);
+    internals.GetPresets().GetPresetChangedEvent().AddListener(&onChange);
     std::thread audio([&] {
         Plugin::CMIDICCMessageRecord record;
         internals.GetMIDIMapping().HandleMIDIEvent(MIDIEvent(0xC0, 1, 0), record);
     });
     audio.join();
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (internals.GetPresets().GetCurrentPresetIndex() != 1 && std::chrono::steady_clock::now() < bound)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Each change of the preset wakes the wait; without the wake, the bound ends it.
+    for (int seen = 1; internals.GetPresets().GetCurrentPresetIndex() != 1 && changed.WaitFor(seen); ++seen) {
+    }
+    internals.GetPresets().GetPresetChangedEvent().RemoveListener(&onChange);
     EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 1);
 }
 

@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -81,6 +84,23 @@ public:
         ++completedInits;
         levelAtCompleteInit = level.load();
         outputsUpdatedBeforeCompleteInit = outputUpdates;
+        {
+            const std::lock_guard<std::mutex> lock(m_initsMutex);
+            ++m_inits;
+        }
+        m_initsChanged.notify_all();
+    }
+    // The initialisations completed so far, on whichever thread prepared the filter.
+    int CompletedInits()
+    {
+        const std::lock_guard<std::mutex> lock(m_initsMutex);
+        return m_inits;
+    }
+    // False when fewer than count had completed by the deadline.
+    bool WaitForCompletedInits(int count, std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_initsMutex);
+        return m_initsChanged.wait_until(lock, deadline, [&] { return m_inits >= count; });
     }
     void UpdateOutputValues() override
     {
@@ -163,6 +183,9 @@ public:
     bool throwWhileBuilt = false;
 
 private:
+    std::mutex m_initsMutex;
+    std::condition_variable m_initsChanged;
+    int m_inits = 0;
     CProcessInfo m_process;
     CFilterProductInfo m_product;
     CDynamicParamsValues m_outputs;

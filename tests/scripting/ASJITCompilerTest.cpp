@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -274,9 +275,19 @@ TEST(ASJITCompiler, FunctionsWithoutKnownStretchesAreNotCompiled)
     function->Release();
 }
 
-// A context the application still holds keeps the engine, and its functions' machine code, past the
-// wrapper's Destroy: the code goes back to the compiler when the engine really ends.
-TEST(ASJITCompiler, MachineCodeIsReleasedWhenTheEngineReallyEnds)
+// Whether the page of the address is mapped.
+bool Mapped(const void* address)
+{
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    unsigned char resident = 0;
+    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) / pageSize * pageSize);
+    return mincore(page, 1, &resident) == 0;
+}
+
+// A context the application still holds keeps the engine object past the wrapper's Destroy, whose shutdown still
+// takes the functions' machine code back before the compiler goes: nothing of it stays mapped, and the context's
+// release afterwards touches no compiler.
+TEST(ASJITCompiler, MachineCodeIsReleasedByDestroyWhileAContextHoldsTheEngine)
 {
     CRecordingLog log;
     CASEngine engine;
@@ -292,7 +303,11 @@ TEST(ASJITCompiler, MachineCodeIsReleasedWhenTheEngineReallyEnds)
     held->SetArgDWord(0, 10);
     ASSERT_EQ(held->Execute(), asEXECUTION_FINISHED);
     EXPECT_EQ(held->GetReturnDWord(), 30u);
+    const std::vector<const void*> code = engine.GetJITCompiler()->CodeAddresses();
+    ASSERT_EQ(code.size(), 1u);
+    EXPECT_TRUE(Mapped(code[0]));
     engine.Destroy();
+    EXPECT_FALSE(Mapped(code[0])) << "no machine code outlives the wrapper's Destroy";
     held->Release();
 }
 

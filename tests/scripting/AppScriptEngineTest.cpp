@@ -2,6 +2,8 @@
 // identifier and disconnection, over stand-in proxies.
 #include "AppScriptFixture.h"
 
+#include "scripting/ASCommand.h"
+
 namespace Tessik::AppEngineAngelScript::Test {
 namespace {
 
@@ -116,7 +118,15 @@ TEST_F(AppScriptEngineTest, AFailedBuildIsNotBuiltAgain)
     ASSERT_GT(log.entries.size(), afterBuild);
     for (std::size_t i = afterBuild; i < log.entries.size(); ++i)
         EXPECT_NE(log.entries[i].text.find("skin.xml(8:"), std::string::npos) << log.entries[i].text;
+    // The command that did not compile holds no script: it runs nothing and reports nothing.
+    auto* script = dynamic_cast<AngelScriptEngine::CASCommand*>(command.get());
+    ASSERT_NE(script, nullptr);
+    EXPECT_FALSE(script->HasScript());
+    const std::size_t afterCompile = log.entries.size();
+    engine.GetEngine().SetMessageLog(&log);
     command->Execute();
+    engine.GetEngine().SetMessageLog(nullptr);
+    EXPECT_EQ(log.entries.size(), afterCompile) << log.Joined();
 }
 
 TEST_F(AppScriptEngineTest, DisconnectLeavesDeadObjects)

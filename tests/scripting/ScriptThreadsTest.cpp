@@ -82,7 +82,17 @@ TEST_F(ScriptThreadsTest, DroppingTheLastHandleWhileRunningEndsCleanly)
     EXPECT_EQ(Evaluate("Thread@ t = Thread::CreateThread(Echo); t.run(); t.send(any(-1)); @t = null; return 'ok';"),
               "ok")
         << log.Joined();
+    // Whichever release came last, once the thread has ended nothing of it is left.
+    engine.StopThreads();
     engine.CollectGarbageFull();
+    engine.CollectGarbageFull();
+    AngelScript::asUINT size = 0;
+    engine.GetEngine()->GetGCStatistics(&size);
+    EXPECT_EQ(size, 0u);
+    auto* registry =
+        static_cast<std::shared_ptr<CASThreadRegistry>*>(engine.GetEngine()->GetUserData(kThreadRegistryUserData));
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ((*registry)->GetCount(), 0u);
 }
 
 TEST_F(ScriptThreadsTest, TheCollectorBreaksAThreadAnyCycle)

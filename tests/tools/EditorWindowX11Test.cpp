@@ -59,7 +59,7 @@ TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhat
 {
     CVST2Host host;
     CEditorWindow window(host);
-    OpenEditor(host, window);
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(host, window));
     std::string error;
     EXPECT_EQ(window.Width(), 200);
     EXPECT_EQ(window.Height(), 100);
@@ -94,7 +94,7 @@ TEST(EditorWindowTest, AnEditorLargerThanTheScreenIsSavedAsFarAsItIsOnScreen)
 {
     CVST2Host host;
     CEditorWindow window(host);
-    OpenEditor(host, window);
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(host, window));
     std::string error;
     Display* display = window.GetDisplay();
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));

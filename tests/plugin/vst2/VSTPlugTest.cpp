@@ -30,6 +30,7 @@ namespace TessikExt::VSTPlugin::Testing {
 namespace {
 
 using namespace Tessik::VST2;
+namespace Win = Tessik::Win;
 
 // What the host callback was asked; one record per plug-in under test.
 struct CHostRecord
@@ -493,19 +494,23 @@ TEST_F(VSTPlugTest, LatencyChangeReachesTheRecordAtOnceAndTheHostOnTheTimer)
 TEST_F(VSTPlugTest, ALatencyGrownOnTheAudioThreadReachesTheHostWithNothingPolling)
 {
     Create();
+    const int prepared = filter->CompletedInits();
     filter->latency = 32;
     Block(0.1f);
     Block(0.1f);
-    // Blocks go on meanwhile, and the bound lies below the take-over time, after which the idle timer would
-    // look anyway.
+    // The bound lies below the idle timer's next look, which would prepare anyway.
     const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (effect->initialDelay != 32 && std::chrono::steady_clock::now() < bound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Block(0.1f);
-    }
+    ASSERT_TRUE(filter->WaitForCompletedInits(prepared + 1, bound)) << "the loop prepared again";
+    // This block waits for the preparation's end, and reports the latency it prepared.
+    Block(0.1f);
     EXPECT_EQ(effect->initialDelay, 32);
-    while (host.counts[audioMasterIOChanged] == 0 && std::chrono::steady_clock::now() < bound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The host notification is posted to this thread's queue, whose arrival ends each wait.
+    while (host.counts[audioMasterIOChanged] == 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(bound - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        Win::MsgWaitForMultipleObjects(0, nullptr, 0, static_cast<Win::DWORD>(left.count()), Win::QS_ALLINPUT);
         Dispatch(effEditIdle);
     }
     EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
