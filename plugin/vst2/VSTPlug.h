@@ -16,6 +16,7 @@
 #include "plugin/vst2/VSTTransportInfo.h"
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -143,6 +144,8 @@ private:
     void FlushMidiOut();
     // The block with the processing lock held.
     void ProcessBlock(float** inputs, float** outputs, int n);
+    // The audio thread's MIDI input of before the last resume is stale: it starts again empty.
+    void DropMIDIFromBeforeResume();
     void UpdateHostOutputs();
     // Whether a due publication may hand anything over: false skips it.
     bool HasOutputsToHandOver(const DSP::IFilter& filter);
@@ -218,6 +221,9 @@ private:
     std::vector<VST2::VstMidiEvent> m_midiOutEvents;
     std::vector<MIDI::CMIDIEvent> m_midiInEvents;
     int m_midiInCount = 0;
+    // Counted by resume on any thread; the audio thread's MIDI input is its own, dropped when the count moves.
+    std::atomic<std::uint32_t> m_resumeCount{0};
+    std::uint32_t m_midiResumesSeen = 0;
     CMIDIEventsView m_midiInView{m_midiInEvents, m_midiInCount};
     MIDI::CMIDIEvent m_midiInScratch;
     MIDI::CMIDIEvent m_midiOutScratch;

@@ -91,6 +91,7 @@ VST2::VstInt32 CVSTPlug::processEvents(VST2::VstEvents* events)
 {
     if (events == nullptr)
         return 1;
+    DropMIDIFromBeforeResume();
     bool handled = false;
     Plugin::CMIDICCMessageRecord last;
     for (int i = 0; i < events->numEvents; ++i) {
@@ -118,9 +119,19 @@ VST2::VstInt32 CVSTPlug::processEvents(VST2::VstEvents* events)
 
 // ---- the block ----
 
+void CVSTPlug::DropMIDIFromBeforeResume()
+{
+    const std::uint32_t resumes = m_resumeCount.load(std::memory_order_acquire);
+    if (resumes != m_midiResumesSeen) {
+        m_midiResumesSeen = resumes;
+        m_midiInCount = 0;
+    }
+}
+
 void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames)
 {
     const int n = std::max(0, static_cast<int>(sampleFrames));
+    DropMIDIFromBeforeResume();
     // A block starts cold after the host's sleep: the lines of the objects it walks first are asked for
     // together, so that their misses overlap rather than follow one another.
     m_internals.GetHandOver().PrefetchBlockState();
@@ -430,8 +441,9 @@ void CVSTPlug::Prepare()
 void CVSTPlug::resume()
 {
     const CProcessingHold hold(m_internals);
-    // What a host sent while the plug-in slept is stale by now; the filter's first block starts clean.
-    m_midiInCount = 0;
+    // What a host sent while the plug-in slept is stale by now: the audio thread drops it before it takes the
+    // first events or block after this resume, so that the filter's first block starts clean.
+    m_resumeCount.fetch_add(1, std::memory_order_release);
     Prepare();
     setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
     UpdateHostOutputs();

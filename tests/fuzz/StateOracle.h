@@ -119,7 +119,8 @@ inline std::string Violation(VST2::AEffect* effect, const std::vector<CRange>& r
                             (text[0] != '/' && text[0] != '%' && text.compare(0, 3, "../") != 0 &&
                              text.find("/../") == std::string::npos);
         if (!placed)
-            std::snprintf(problem, sizeof problem, "the skin path '%s' lies outside the plug-in's folders", text.c_str());
+            std::snprintf(problem, sizeof problem, "the skin path '%s' lies outside the plug-in's folders",
+                          text.c_str());
     }
     return problem[0] == 0 ? std::string() : std::string(problem) + " in the state:\n" + chunk;
 }
