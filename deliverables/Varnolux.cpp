@@ -6,6 +6,7 @@
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/PackageInfo.h"
 #include "dsp/VarnoluxPro.h"
+#include "dsp/VarnoluxProduct.h"
 #include "plugin-ui/AudioPluginModel.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/PluginGUIExtensions.h"
@@ -31,19 +32,14 @@ namespace VST2 = Tessik::VST2;
 
 #if VARNOLUX_STEREO
 constexpr VST2::VstInt32 kUniqueId = 0x3972717A;
-constexpr const char* kName = "Ostrel's Varnolux Pro 2 (Stereo)";
-constexpr const char* kShortName = "OL Varnolux Pro 2 (Stereo)";
+constexpr bool kStereo = true;
 constexpr const char* kVariant = "Stereo";
 #else
 constexpr VST2::VstInt32 kUniqueId = 0x71616D75;
-constexpr const char* kName = "Ostrel's Varnolux Pro 2 (Mono)";
-constexpr const char* kShortName = "OL Varnolux Pro 2 (Mono)";
+constexpr bool kStereo = false;
 constexpr const char* kVariant = "Mono";
 #endif
-constexpr const char* kMaker = "Ostrel Audio";
 constexpr const char* kFamily = "Ostrel's Varnolux Pro 2";
-constexpr const char* kLegalNotice = "Copyright Ostrel Audio";
-constexpr int kAnalysisCategory = 3;
 
 DSP::IFilter* CreateFilter()
 {
@@ -57,13 +53,12 @@ DSP::IFilter* CreateFilter()
 // Shared by every instance of the library, built on first use.
 const DSP::IConstFilterProductInfo& ProductInfo()
 {
-    static const DSP::CFilterProductInfo info(kMaker, kName, "2.12", kLegalNotice, "", kAnalysisCategory, kShortName);
-    return info;
+    return PluginsFilters::VarnoluxProductInfo(kStereo);
 }
 
 const Plugin::IPackageInfo& PackageInfo()
 {
-    static const Plugin::CPackageInfo info(kMaker, kFamily, kVariant);
+    static const Plugin::CPackageInfo info(ProductInfo().GetMaker(), kFamily, kVariant);
     return info;
 }
 

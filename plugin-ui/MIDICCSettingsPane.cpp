@@ -38,8 +38,9 @@ constexpr int kLearnWidth = 60;
 constexpr int kLearnHeight = 25;
 constexpr int kListWidth = 72;
 constexpr int kListHeight = 22;
-// The "Min" and "Max" columns are at least this wide, and as wide as the widest text a row's range ends show
-// (a signed value with a long unit, "-10.00 dB/Oct"), with a little room around it.
+// The "Min" and "Max" controls start this wide; then the columns are as wide as the widest text a row's range
+// ends show (a signed value with a long unit, "-10.00 dB/Oct"), with a little room around it, or as their
+// headers: a column of a constant width would not leave room for the others in the page's fixed width.
 constexpr int kRangeWidth = 70;
 constexpr int kRangeTextRoom = 6;
 constexpr int kMinHeight = 14;
@@ -457,7 +458,7 @@ private:
     Graphics::CSharedFont m_bold;
     Graphics::CSharedFont m_boldItalic;
     Layout::CTableLayoutCell m_table;
-    int m_rangeWidth = kRangeWidth;
+    int m_rangeWidth = 0;
     TIConstCaptureParam* m_messageChannel = nullptr;
     TIConstCaptureParam* m_messageNumber = nullptr;
     CMultipleCaptureParamLink* m_learnExclusion = nullptr;

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the release configuration with both plug-ins, and analyses a signal
-# through VarnoluxStereo.so as a host would: a 440 Hz sine by default, or the WAV file given as argument.
+# Installs the dependencies, builds the release configuration with both plug-ins and the tools, and analyses a
+# signal through VarnoluxStereo.so as a host would: a 440 Hz sine by default, or the WAV file given as argument.
 # Prints the centre, minimum and maximum frequency and pitch (as the editor names it, with its MIDI note number:
 # "A4 (note 69)") the plug-in measured for each channel, then opens the plug-in's editor on the same signal,
-# playing in a loop, until its window is closed. With no
-# display, or with --png, the editor is shown on a virtual display instead and a screenshot of it, taken after
-# a few seconds of signal, is written to FILE (build/release/editor.png by default).
+# playing in a loop, until its window is closed. With no display, or with --png, the editor is shown on a
+# virtual display instead and a screenshot of it, taken after a few seconds of signal, is written to FILE
+# (build/release/editor.png by default). Relative paths are taken from the folder the script was run in.
 #   scripts/run.sh [FILE.wav] [--seconds S] [--sine HZ] [--png FILE]
+# RUN_JOBS: how many compilers run side by side (default: every core).
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
+root=$PWD
+# A path as the user gave it, from the folder they ran the script in.
+from_here() {
+  case $1 in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$here/$1" ;;
+  esac
+}
+jobs=${RUN_JOBS:-$(nproc)}
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target VarnoluxStereo VarnoluxMono vst2host
+cmake --build --preset release -j "$jobs" --target VarnoluxStereo VarnoluxMono vst2host skinrender
 
 plugin=build/release/deliverables/VarnoluxStereo/VarnoluxStereo.so
 signal=()
 if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  signal+=(--wav "$1")
+  signal+=(--wav "$(from_here "$1")")
   shift
 fi
 png=""
@@ -24,7 +35,7 @@ rest=()
 while [ $# -gt 0 ]; do
   if [ "$1" = --png ]; then
     [ $# -ge 2 ] || { echo "run.sh: --png needs a file" >&2; exit 2; }
-    png=$2
+    png=$(from_here "$2")
     shift 2
   else
     rest+=("$1")
@@ -56,18 +67,16 @@ build/release/tools/vst2host "$plugin" "${args[@]}" --realtime --set 6=0.5 "$@" 
   }
   END { for (i = 1; i <= count; ++i) printf "%s:\n%s", order[i], value[order[i]] }'
 
-# The editor on the same signal. Without a display it can only be looked at as a screenshot.
+# The editor on the same signal. A screenshot is always taken on a virtual display of its own, so that no
+# window of the user's desktop lies over the editor.
 editor=(build/release/tools/vst2host "$plugin" "${signal[@]}" --set 6=0.5 "$@" --editor)
 if [ -z "${DISPLAY:-}" ] && [ -z "$png" ]; then
-  png=build/release/editor.png
+  png=$root/build/release/editor.png
 fi
 if [ -n "$png" ]; then
-  echo "Opening the editor for a screenshot after 4 seconds of signal..."
-  command=("${editor[@]}" --seconds 4 --png "$png")
-  if [ -z "${DISPLAY:-}" ]; then
-    command=(xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
-  fi
-  "${command[@]}" | grep -E '^(editor|screenshot)' || { echo "run.sh: the editor could not be shown" >&2; exit 1; }
+  echo "Opening the editor on a virtual display for a screenshot after 4 seconds of signal..."
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${editor[@]}" --seconds 4 --png "$png" | grep -E '^(editor|screenshot)' ||
+    { echo "run.sh: the editor could not be shown" >&2; exit 1; }
 else
   echo "Opening the editor; close its window to end."
   "${editor[@]}" | grep -E '^editor' || true

@@ -2,14 +2,34 @@
 
 #include "core/CharString.h"
 #include "datamodel/MetadataItems.h"
+#include "graphics/Font.h"
+#include "graphics/TextMeasure.h"
+#include "platform/win/Input.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Tessik::DataModel::GUIWidgets {
 
 namespace {
 
 constexpr int kEditBoxWidth = 110;
+// Beside the title, a window manager's frame draws its buttons and margins.
+constexpr int kTitleRoom = 64;
+
+// A window manager cuts a title that does not fit to "..": the width the title needs in a caption's bold face,
+// with room for the frame's buttons, no wider than the screen.
+int TitleWidth(const char* title)
+{
+    Graphics::CSharedFont bold(Graphics::GetFontManager(), Graphics::GetDefaultFont().GetFont());
+    bold.GetFont().SetWeight(700);
+    const double text = Graphics::MeasureText(title != nullptr ? title : "", &bold, nullptr, 1.0).width;
+    const int width = static_cast<int>(std::ceil(text)) + kTitleRoom;
+    const int screen = Win::GetSystemMetrics(Win::SM_CXSCREEN);
+    return screen > 0 ? std::min(width, screen) : width;
+}
 
 } // namespace
 
@@ -62,6 +82,9 @@ bool CFineEditDialog::OnCreate(const GUI::IWindowCreateEvent& event)
     Listen(false);
     OnOpen();
     GUI::CWidget& box = m_box->GetWidget();
+    Core::C2DSize size;
+    if (box.GetSize(size).width < TitleWidth(GetTitle()))
+        SetEditBoxWidth(TitleWidth(GetTitle()));
     if (!box.CreateChild(static_cast<GUI::IWindow*>(this)))
         return false;
     // The window takes the box's size once.
@@ -150,7 +173,14 @@ void OpenFineEditDialog(CFineEditDialog& dialog, GUI::ILightWidget& widget, cons
     dialog.Create(host != nullptr ? Win::GetAncestor(host, Win::GA_ROOT) : nullptr);
     Core::C2DPoint corner;
     widget.GetHostPosition(corner);
-    dialog.SetPosition(Core::C2DPoint(point.x + corner.x, point.y + corner.y));
+    // Wholly on the screen, its left edge first.
+    Core::C2DSize size;
+    dialog.GetSize(size);
+    const int screen = Win::GetSystemMetrics(Win::SM_CXSCREEN);
+    int x = point.x + corner.x;
+    if (screen > 0)
+        x = std::max(0, std::min(x, screen - static_cast<int>(size.width)));
+    dialog.SetPosition(Core::C2DPoint(x, point.y + corner.y));
     dialog.SetTopMost();
     dialog.SetVisible(true);
 }

@@ -1598,4 +1598,84 @@ TEST_F(VarnoluxEditorTest, ASubSkinAndASubSkinWindowShowTheirInnerSkins)
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// The knob's edit window is as wide as its title, the parameter's name, needs beside a frame's buttons (a window
+// manager cuts a longer one to ".."), and lies wholly on the screen.
+TEST_F(VarnoluxEditorTest, TheFineEditWindowIsWideEnoughForItsTitleAndOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    // The centre's Amount knob, in the read-outs' panel: the longest name of the knobs.
+    const int amount = Find("Center Pitch Amount");
+    ASSERT_GE(amount, 0);
+    // The parameter's own name ends in a space that the host's name leaves out.
+    const std::string name = host.ParameterName(amount) + " ";
+    Click(m_display, kReadOuts.x + 26, kReadOuts.y + 143);
+    Key(m_display, XK_e);
+    Window edit = 0;
+    ASSERT_TRUE(Eventually([&] { return (edit = TopLevelNamed(m_display, name.c_str())) != 0; })) << name;
+    // The title in the bold 9-point face of a window manager's captions, measured apart from the product.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 12);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, name.c_str(), &extents);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    constexpr int kCloseButtonRoom = 40;
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_display, edit, &attributes));
+    EXPECT_GE(attributes.width, static_cast<int>(extents.x_advance) + kCloseButtonRoom) << name;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, edit, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + attributes.width, DisplayWidth(m_display, DefaultScreen(m_display)));
+    SaveForALook(Grab({x, y, attributes.width, attributes.height}, true), "fine-edit-title");
+    Key(m_display, XK_Escape);
+    EXPECT_TRUE(Eventually([&] { return TopLevelNamed(m_display, name.c_str()) == 0; }));
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// Under a pointer that stays where it is, the pointer's read-out follows the view: after a right click shows the
+// whole range again it reads what a new move to the same point reads, not the zoomed view's value.
+TEST_F(VarnoluxEditorTest, ThePointersReadOutFollowsTheViewUnderAPointerThatStays)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    // Right of the legend, below the plot.
+    constexpr CArea kPointerReadOut{505, 436, 165, 18};
+    const auto moveTo = [&](int x, int y) {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        Idle(5);
+    };
+    const auto button = [&](unsigned number, bool down) {
+        XTestFakeButtonEvent(m_display, number, down ? True : False, CurrentTime);
+        XSync(m_display, False);
+        Idle(5);
+    };
+    // A band over part of the plot zooms into it.
+    moveTo(200, 150);
+    button(1, true);
+    moveTo(260, 200);
+    moveTo(320, 260);
+    button(1, false);
+    moveTo(260, 200);
+    const CPicture zoomed = Grab(kPointerReadOut);
+    button(3, true);
+    button(3, false);
+    const CPicture reset = Grab(kPointerReadOut);
+    moveTo(262, 200);
+    moveTo(260, 200);
+    const CPicture moved = Grab(kPointerReadOut);
+    SaveForALook(Grab(CArea{0, 0, 960, 620}), "pointer-after-reset");
+    EXPECT_GT(std::count_if(moved.pixels.begin(), moved.pixels.end(), Ink), 40) << "the read-out shows";
+    EXPECT_NE(zoomed.pixels, moved.pixels) << "the zoom changes what the point reads";
+    EXPECT_EQ(reset.pixels, moved.pixels) << "the read-out after the right click is the whole range's";
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // the ways of closing, and the controls of the general and MIDI pages driven with the injector.
 #include "SettingsTestSupport.h"
 
+#include "dsp/MSLRVarnoluxPro.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Scroll.h"
 #include "plugin-ui/PluginSettingsDialog.h"
@@ -492,5 +493,36 @@ TEST_F(PluginSettingsDialogTest, TheMIDIPagesShowEveryColumnWithoutAHorizontalSc
         Win::GetWindowRect(vertical, &bar);
         Win::GetWindowRect(pane.GetContentHost().GetWindowHandle(), &content);
         EXPECT_LE(content.right - content.left, client.right - (bar.right - bar.left));
+    }
+}
+
+// The stereo plug-in's own outputs, with the fonts the install list brings: the Control Output page of the preset
+// and of the global settings shows "Control Max" without a horizontal scroll, each column only as wide as its
+// texts (a range column of a constant width pushed the last one out).
+TEST_F(PluginSettingsDialogTest, ThePluginsOwnOutputsFitTheControlOutputPage)
+{
+    PluginsFilters::CMSLRVarnoluxPro filter(true);
+    CDialogValues values(0);
+    const auto& outputs = filter.GetOutputParamsInfo();
+    for (int i = 0; i < outputs.GetCount(); ++i)
+        values.outputDescriptions.push_back(&outputs.Get(i));
+    values.outputSettings.Resize(outputs.GetCount());
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global ? "global" : "preset");
+        auto dialog = Open(global ? values.Global() : values.Preset(), true, 2);
+        Plugin::CMIDICCSettingsPane& pane = dialog->GetOutputPane();
+        const Win::HWND horizontal = pane.GetScrollBarWindow(Win::SB_HORZ);
+        EXPECT_FALSE(horizontal != nullptr && Win::IsWindowVisible(horizontal));
+        Win::RECT client, content;
+        Win::GetClientRect(pane.GetWindowHandle(), &client);
+        Win::GetWindowRect(pane.GetContentHost().GetWindowHandle(), &content);
+        const Win::HWND vertical = pane.GetScrollBarWindow(Win::SB_VERT);
+        Win::RECT bar{};
+        if (vertical != nullptr && Win::IsWindowVisible(vertical))
+            Win::GetWindowRect(vertical, &bar);
+        EXPECT_LE(content.right - content.left, client.right - (bar.right - bar.left));
+        if (!global)
+            std::printf("picture: %s\n",
+                        ShellTest::SavePicture({dialog->GetWindowHandle()}, "settings-output-plugin.png").c_str());
     }
 }

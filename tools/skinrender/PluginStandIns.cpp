@@ -3,10 +3,15 @@
 #include "datamodel/EnumToText.h"
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/VarnoluxPro.h"
+#include "dsp/VarnoluxProduct.h"
 #include "math/LUTFunction.h"
+#include "plugin-ui/PluginSkinConstants.h"
+#include "serialization/NamedAttributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 namespace Tessik::Tools {
 
@@ -77,7 +82,8 @@ CPluginStandIns::CPluginStandIns(bool stereo, const std::string& skinPath)
     m_sampleRate.SetValue(48000.0);
     m_blockSize.SetValue(512.0);
 
-    m_connections.productInfo = &m_filter->GetProductInfo();
+    // What the deliverable says of itself, not its filter.
+    m_connections.productInfo = &PluginsFilters::VarnoluxProductInfo(stereo);
     m_connections.ioConfigurations = m_filter->GetDefaultIOConfiguration();
     m_connections.inputParams = &m_inputs;
     m_connections.outputParams = &m_outputs;
@@ -93,5 +99,28 @@ CPluginStandIns::CPluginStandIns(bool stereo, const std::string& skinPath)
 }
 
 CPluginStandIns::~CPluginStandIns() = default;
+
+std::vector<std::string> CPluginStandIns::PluginNamesIn(const std::string& report)
+{
+    // Every constant either build defines: the stand-ins define them all.
+    Containers::CNamedAttributes constants;
+    Audio::Plugin::ExposePluginConstants(CPluginStandIns(true, "skin.xml").GetConnections(), constants);
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    static const std::regex pattern(
+        R"(\$([A-Z0-9_]+)\$|\b((?:dsp|midi)\.[A-Za-z0-9_.]*[A-Za-z0-9_]): Unknown identifier)");
+    for (std::sregex_iterator match(report.begin(), report.end(), pattern), end; match != end; ++match) {
+        if ((*match)[1].matched) {
+            if (constants.GetValue((*match)[1].str().c_str()) != nullptr)
+                add("$" + (*match)[1].str() + "$");
+        } else {
+            add((*match)[2].str());
+        }
+    }
+    return names;
+}
 
 } // namespace Tessik::Tools

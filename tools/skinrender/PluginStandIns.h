@@ -33,8 +33,12 @@ public:
     CPluginStandIns(const CPluginStandIns&) = delete;
     CPluginStandIns& operator=(const CPluginStandIns&) = delete;
 
+    // The plug-in constants ("$PLUGIN_...$") and objects ("dsp.", "midi.") that a loading report names: what
+    // a skin that failed without stand-ins needed of them. Each once, in the report's order.
+    static std::vector<std::string> PluginNamesIn(const std::string& report);
+
     Audio::Plugin::CGUIConnections& GetConnections() { return m_connections; }
-    const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const { return m_filter->GetProductInfo(); }
+    const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const { return *m_connections.productInfo; }
 
 private:
     struct CDataPaths : public Audio::Plugin::IAudioPluginDataPath

@@ -262,6 +262,16 @@ int main(int argc, char** argv)
         if (!loaded) {
             std::fprintf(stderr, "skinrender: could not load %s\n", skinPath.c_str());
             report.Print();
+            if (standIns == nullptr && !aboutBox) {
+                std::ifstream file(report.Path() != nullptr ? report.Path() : "");
+                std::stringstream text;
+                text << file.rdbuf();
+                for (const std::string& name : Tools::CPluginStandIns::PluginNamesIn(text.str()))
+                    std::fprintf(stderr,
+                                 "skinrender: the skin needs the plug-in's %s, which --plugin none does not offer: "
+                                 "draw it with --plugin stereo or --plugin mono\n",
+                                 name.c_str());
+            }
             result = 1;
         } else if (result == 0) {
             if (width == 0) {

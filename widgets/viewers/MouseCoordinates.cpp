@@ -12,6 +12,14 @@ CMouseCoordinatesMouseControl::CMouseCoordinatesMouseControl(GUI::IMouseTarget* 
                                                              Controls::IParamControl& x, Controls::IParamControl& y)
     : CMouseTarget(next), m_size(size), m_x(x), m_y(y)
 {
+    m_x.GetChangedEvent().AddListener(m_viewChanged);
+    m_y.GetChangedEvent().AddListener(m_viewChanged);
+}
+
+CMouseCoordinatesMouseControl::~CMouseCoordinatesMouseControl()
+{
+    m_x.GetChangedEvent().RemoveListener(&m_viewChanged);
+    m_y.GetChangedEvent().RemoveListener(&m_viewChanged);
 }
 
 void CMouseCoordinatesMouseControl::OnMouseMove(const GUI::IMouseEvent& event)
@@ -26,12 +34,26 @@ void CMouseCoordinatesMouseControl::OnMouseEnter(const GUI::IMouseEvent& event)
     WritePosition(event);
 }
 
+void CMouseCoordinatesMouseControl::OnMouseLeave(const GUI::IEvent& event)
+{
+    CMouseTarget::OnMouseLeave(event);
+    m_over = false;
+}
+
 void CMouseCoordinatesMouseControl::WritePosition(const GUI::IMouseEvent& event)
 {
+    event.GetPosition(m_pointer);
+    m_over = true;
+    WritePointer();
+}
+
+void CMouseCoordinatesMouseControl::WritePointer()
+{
+    if (!m_over)
+        return;
     Core::C2DSize size;
     m_size.GetSize(size);
-    Core::C2DPoint p;
-    event.GetPosition(p);
+    const Core::C2DPoint& p = m_pointer;
     if (p.x < 0 || p.y < 0 || p.x >= size.width || p.y >= size.height)
         return;
     if (size.width > 1)

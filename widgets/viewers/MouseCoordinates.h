@@ -16,23 +16,32 @@ GUI::IMouseTarget* OwnMouseTarget(GUI::CLightWidget& widget);
 class CMouseCoordinatesMouseControl : public GUI::CMouseTarget
 {
 public:
+    // The bindings must outlive the control.
     CMouseCoordinatesMouseControl(GUI::IMouseTarget* next, const Graphics::IConst2DSize& size,
                                   Controls::IParamControl& x, Controls::IParamControl& y);
+    ~CMouseCoordinatesMouseControl() override;
 
     // A pointer outside the size (another widget holding the mouse) writes nothing.
     void OnMouseMove(const GUI::IMouseEvent& event) override;
     // The host delivers the first move over the widget as its entry.
     void OnMouseEnter(const GUI::IMouseEvent& event) override;
+    void OnMouseLeave(const GUI::IEvent& event) override;
 
 protected:
     const Graphics::IConst2DSize& GetSizeSource() const { return m_size; }
 
 private:
     void WritePosition(const GUI::IMouseEvent& event);
+    // The point under a pointer that stays where it is shows another value once a binding's view (zoom,
+    // range, reversal) changes: written again, the parameters follow the view, not only the pointer.
+    void WritePointer();
 
     const Graphics::IConst2DSize& m_size;
     Controls::IParamControl& m_x;
     Controls::IParamControl& m_y;
+    Core::C2DPoint m_pointer;
+    bool m_over = false;
+    Core::TCommand<CMouseCoordinatesMouseControl> m_viewChanged{this, &CMouseCoordinatesMouseControl::WritePointer};
 };
 
 class CGUIParamMouseCoordinates : public GUI::CLightWidget
