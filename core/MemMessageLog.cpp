@@ -107,6 +107,12 @@ int CMemMessageLog::GetMessagesCount() const
                                           [&](const Record& r) { return LevelAccepted(r.level, m_maxLevel); }));
 }
 
+void CMemMessageLog::CopyTo(Core::IMessageLog& log) const
+{
+    for (const Record& record : m_records)
+        log.LogMessage(record.type, record.text.GetCString(), record.level);
+}
+
 void CMemMessageLog::ShowLoadingReport(void* parentWindow, bool showWarnings, bool showInformation,
                                        const char* skinPath)
 {

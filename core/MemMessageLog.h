@@ -27,6 +27,8 @@ public:
     void ShowLoadingReport(void* parentWindow, bool showWarnings, bool showInformation, const char* skinPath);
     // The same report as lines of a text file, without a line limit.
     void WriteLoadingReport(const char* logFilePath, bool showWarnings, bool showInformation, const char* skinPath);
+    // Every message, in the order logged, into the other log.
+    void CopyTo(Core::IMessageLog& log) const;
 
 private:
     struct Record

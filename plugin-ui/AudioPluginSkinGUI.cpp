@@ -77,6 +77,7 @@ void CAudioPluginSkinGUI::MakeSkinWidget()
                                   m_builtIns->Publish(model, used);
                           });
     AppEngine::CGUISkinWidget& skin = m_context.MakeSkin(std::move(vocabulary));
+    skin.SetReportLog(m_skinReportLog);
     m_tracking->Follow(skin, true);
     // The plug-in's objects in each skin, for the identifiers it uses.
     skin.SetPreparedStep([this, &skin](AppEngine::ISkinModel& model) {
@@ -89,6 +90,13 @@ void CAudioPluginSkinGUI::MakeSkinWidget()
         m_context, *m_tracking,
         CBuiltInTargets{*m_menus, *m_help, *m_settings, *m_presetCommands, *m_skinChoice, *m_loader});
     m_stateFormat->RestoreSkinState(skin);
+}
+
+void CAudioPluginSkinGUI::SetSkinReportLog(Core::IMessageLog* log)
+{
+    m_skinReportLog = log;
+    if (AppEngine::CGUISkinWidget* skin = m_context.GetSkin())
+        skin->SetReportLog(log);
 }
 
 void CAudioPluginSkinGUI::DeleteSkinWidget()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/EventProvider.h"
+#include "core/MessageLog.h"
 #include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUILoader.h"
 #include "plugin-ui/PluginGUIExtensions.h"
@@ -111,6 +112,9 @@ public:
     CModifiedTracking& GetModifiedTracking() { return *m_tracking; }
     // Null before the first Open.
     AppEngine::CGUISkinWidget* GetSkinWidget() const { return m_context.GetSkin(); }
+    // Every skin load's messages into the log in place of the message boxes, for this skin widget and the next
+    // ones (see CSkinWidgetInfo::SetReportLog).
+    void SetSkinReportLog(Core::IMessageLog* log);
     const CGUIConnections& GetConnections() const { return m_context.GetConnections(); }
 
     // The preset operations, with the current preset and the clipboard.
@@ -148,6 +152,7 @@ private:
     // Made with the skin widget, whose thread runs them; gone after it.
     std::unique_ptr<CSkinGUISettings> m_settings;
     std::unique_ptr<CSkinGUIBuiltIns> m_builtIns;
+    Core::IMessageLog* m_skinReportLog = nullptr;
 };
 
 } // namespace Tessik::Audio::Plugin

@@ -44,13 +44,18 @@ public:
     void SetShowWarnings(bool show) override { m_showWarnings = show; }
     void SetShowMessages(bool show) override { m_showMessages = show; }
     void SetLogFilePath(const char* path) override { m_logFilePath = path != nullptr ? path : ""; }
+    // The owner's log for every load's messages, in place of the message boxes whatever the skin asks of
+    // them (a tool without a display); the skin's log file is still written. Null gives the boxes back.
+    void SetReportLog(Core::IMessageLog* log) { m_reportLog = log; }
 
 protected:
     // The log's loading report as the skin asked for it: shown over the owner window (may be null) and
     // written to the skin's log file.
     void ReportLoading(CoreUtilities::CMemMessageLog& log, void* owner, const char* name) const
     {
-        if (m_showMessages)
+        if (m_reportLog != nullptr)
+            log.CopyTo(*m_reportLog);
+        else if (m_showMessages)
             log.ShowLoadingReport(owner, m_showWarnings, m_showInfo, name);
         if (!m_logFilePath.IsEmpty())
             log.WriteLoadingReport(m_logFilePath.GetCString(), m_showWarnings, m_showInfo, name);
@@ -62,6 +67,7 @@ private:
     bool m_showInfo = false;
     bool m_showMessages = true;
     PreparedStep m_preparedStep;
+    Core::IMessageLog* m_reportLog = nullptr;
 };
 
 } // namespace Tessik::AppEngine

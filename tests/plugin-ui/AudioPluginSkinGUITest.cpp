@@ -1,11 +1,15 @@
 // The plug-in's skin editor in a plain window of the layer: the skin's size, a second parent and a reopen
 // without reading the skin again, the fallback chain with its messages and dialog, the saved GUI state with
-// its placeholders, contexts and the folders a restored skin may come from, and a state read on another thread.
+// its placeholders, contexts and the folders a restored skin may come from, a state read on another thread, and a
+// user skin's persistent sub-skin keeping its value from one editor to the next.
 #include "tests/platform/win/ScriptedMessageBoxes.h"
 #include "tests/plugin-ui/SkinGUIFixture.h"
 
+#include "plugin-ui/PluginUIStartup.h"
 #include "plugin/DataFolders.h"
+#include "skin/bindings/GUISubSkinWidget.h"
 #include "skin/model/CustomAction.h"
+#include "skin/model/SkinModelLookups.h"
 #include "skin/parser/SkinModel.h"
 
 #include <limits>
@@ -325,6 +329,72 @@ TEST_F(AudioPluginSkinGUITest, OtherHostsPlaceTheEditorSuspendItsModelAndAddActi
 
     EXPECT_TRUE(host.SetScaleFactor(1.5));
     EXPECT_EQ(host.GetContentScaleFactor(), 1.5);
+}
+
+} // namespace
+
+namespace {
+
+Tessik::AppEngine::CGUISubSkinLightWidget* FindSubSkin(Tessik::GUI::ILightWidget& widget)
+{
+    if (auto* sub = dynamic_cast<Tessik::AppEngine::CGUISubSkinLightWidget*>(&widget))
+        return sub;
+    std::unique_ptr<Tessik::Containers::I2WaysIterator<Tessik::GUI::ILightWidget*>> it(widget.CreateChildrenIterator());
+    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
+        if (auto* found = FindSubSkin(*it->GetValue()))
+            return found;
+    return nullptr;
+}
+
+struct CLines : Tessik::Core::IMessageLog
+{
+    void LogMessage(int type, const char* text, int) override
+    {
+        if (type == Error)
+            errors.emplace_back(text);
+    }
+    std::vector<std::string> errors;
+};
+
+// The user's skin chosen in the editor, its sub-skin's value changed, the editor's state saved and read by the
+// next editor: the value is back.
+TEST_F(AudioPluginSkinGUITest, APersistentSubSkinsValueSurvivesAReloadOfTheEditor)
+{
+    Plugin::AddSkinElementFamilies(Tessik::AppEngine::CSkinUIVocabulary::GetDefault());
+    Write("Skins/default.xml", Skin(200, 100));
+    Write("User/Skins/inner.xml",
+          "<SKIN><MODEL><PARAM id='a' max='10'/><PERSISTENT_PARAMS param_ids='a'/></MODEL></SKIN>");
+    Write("User/Skins/outer.xml", "<SKIN width='200' height='100' show_messages='false'>"
+                                  "<TUIML_WIDGET id='s' persistent='true' width='50' height='50' src='inner.xml'/>"
+                                  "</SKIN>");
+    CLines log;
+    const auto innerValue = [&]() -> Tessik::DataModel::Objects::TICaptureParam* {
+        Tessik::AppEngine::CGUISkinWidget* skin = gui->GetSkinWidget();
+        Tessik::AppEngine::CGUISubSkinLightWidget* sub =
+            skin != nullptr ? FindSubSkin(*skin->GetLightWidget()) : nullptr;
+        return sub != nullptr ? Tessik::AppEngine::GetParam(sub->GetSkinUI().GetModel().GetExposedObjects(), "a", false)
+                              : nullptr;
+    };
+    Connect();
+    gui->SetSkinReportLog(&log);
+    ASSERT_TRUE(gui->Open(parent));
+    gui->GetSkinChoice().SelectSkin(tree.Path("User/Skins/outer.xml").c_str());
+    ASSERT_EQ(log.errors, std::vector<std::string>{});
+    ASSERT_NE(innerValue(), nullptr);
+    innerValue()->SetValue(7);
+    CMemDataObject written;
+    ASSERT_TRUE(gui->Serialize(written));
+    gui->Close();
+
+    Connect();
+    gui->SetSkinReportLog(&log);
+    ASSERT_TRUE(gui->DeSerialize(written));
+    ASSERT_TRUE(gui->Open(parent));
+    EXPECT_EQ(log.errors, std::vector<std::string>{});
+    ASSERT_NE(innerValue(), nullptr);
+    EXPECT_EQ(innerValue()->GetValue(), 7);
+    gui->Close();
+    gui.reset();
 }
 
 } // namespace

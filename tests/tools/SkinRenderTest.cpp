@@ -36,16 +36,18 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    // The renderer's exit status; its output goes nowhere.
-    static int Render(const fs::path& skin, const fs::path& picture, const std::string& plugin)
+    // The renderer's exit status; its standard error goes to the errors file, or nowhere.
+    static int Render(const fs::path& skin, const fs::path& picture, const std::string& plugin,
+                      const fs::path& errors = "/dev/null", bool about = false)
     {
         const pid_t child = fork();
         if (child == 0) {
             const std::string skinText = skin.string(), pictureText = picture.string();
             std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
+            std::freopen(errors.c_str(), "w", stderr);
             execl(TESSIK_SKINRENDER, TESSIK_SKINRENDER, skinText.c_str(), pictureText.c_str(), "--plugin",
-                  plugin.c_str(), "--wait", "100", static_cast<char*>(nullptr));
+                  plugin.c_str(), "--wait", "100", about ? "--about" : static_cast<char*>(nullptr),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -82,6 +84,41 @@ TEST_F(SkinRenderTest, ASkinThatFailsToLoadExitsNonZeroAndWritesNoPicture)
         }
     EXPECT_NE(Render(m_folder / "absent.xml", m_folder / "absent.png", "stereo"), 0);
     EXPECT_FALSE(fs::exists(m_folder / "absent.png"));
+}
+
+// Each line of the renderer's standard error that holds the text.
+std::vector<std::string> LinesWith(const fs::path& file, const std::string& text)
+{
+    std::vector<std::string> found;
+    std::ifstream stream(file);
+    for (std::string line; std::getline(stream, line);)
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+TEST_F(SkinRenderTest, ASkippedTagIsOneWarningAndAnErrorIsReportedOnceInEveryMode)
+{
+    const fs::path unknown = Write("unknown.xml", "<SKIN width='50' height='40'><NOT_A_KNOWN_TAG/></SKIN>");
+    const fs::path failing = Write("failing.xml", "<SKIN width='50' height='40'><INCLUDE file='gone.xml'/></SKIN>");
+    const fs::path errors = m_folder / "errors.txt";
+    const struct
+    {
+        const char* plugin;
+        bool about;
+    } modes[] = {{"stereo", false}, {"mono", false}, {"none", false}, {"none", true}};
+    for (const auto& mode : modes) {
+        const std::string name = std::string(mode.plugin) + (mode.about ? " about" : "");
+        // A skin whose author writes no settings still hears of the tag it got wrong.
+        EXPECT_EQ(Render(unknown, m_folder / "unknown.png", mode.plugin, errors, mode.about), 0) << name;
+        const std::vector<std::string> warnings = LinesWith(errors, "warning");
+        ASSERT_EQ(warnings.size(), 1u) << name;
+        EXPECT_NE(warnings[0].find("'NOT_A_KNOWN_TAG'"), std::string::npos) << name << ": " << warnings[0];
+        EXPECT_EQ(LinesWith(errors, "NOT_A_KNOWN_TAG").size(), 1u) << name;
+
+        EXPECT_NE(Render(failing, m_folder / "failing.png", mode.plugin, errors, mode.about), 0) << name;
+        EXPECT_EQ(LinesWith(errors, "gone.xml").size(), 1u) << name;
+    }
 }
 
 TEST_F(SkinRenderTest, AScriptedSkinDrawsItsCanvasInEveryMode)

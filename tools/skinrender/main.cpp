@@ -7,8 +7,8 @@
 // window takes the size the skin asks for. By default the skin is shown by the analyser's own editor over
 // stand-ins for the plug-in (the stereo build's descriptions and constants, or the mono build's): the
 // parameters at their defaults and every spectrum as a test spectrum. "--plugin none" shows the skin alone,
-// "--about" shows it as the about box does. Why a load failed always goes to standard error, whatever the
-// skin says of its messages.
+// "--about" shows it as the about box does. The load's errors and warnings, and the tags it skipped as
+// unknown, go to standard error once each, whatever the skin says of its messages.
 #include "actions/GUIActions.h"
 #include "core/MessageBoxProvider.h"
 #include "dsp/FilterProductInfo.h"
@@ -33,14 +33,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 using namespace Tessik;
 
@@ -121,41 +118,34 @@ bool ParseSize(const std::string& text, int& width, int& height)
            height <= 16384;
 }
 
-// The skin's loading report, written to a file of its own whatever the skin asks, and shown on failure.
-class CLoadReport
+// Every skin load's messages, each once, as lines on standard error: errors and warnings, and of the
+// information the tags the skin uses that nothing here draws, which a skin's author wants to hear of.
+class CStderrLoadLog : public virtual Core::IMessageLog
 {
 public:
-    CLoadReport()
+    void LogMessage(int type, const char* text, int) override
     {
-        char pattern[] = "/tmp/skinrender-XXXXXX";
-        const int descriptor = mkstemp(pattern);
-        if (descriptor >= 0) {
-            close(descriptor);
-            m_path = pattern;
-        }
+        if (text == nullptr)
+            return;
+        m_text.append(text).push_back('\n');
+        const char* kind = nullptr;
+        if (type == Error)
+            kind = "error";
+        else if (type == Warning || (type == Information && std::strstr(text, "': unknown tag") != nullptr))
+            kind = "warning";
+        if (kind == nullptr)
+            return;
+        if (type == Error)
+            m_errors = true;
+        std::fprintf(stderr, "skinrender: %s: %s\n", kind, text);
     }
-    ~CLoadReport()
-    {
-        if (!m_path.empty())
-            std::remove(m_path.c_str());
-    }
-    CLoadReport(const CLoadReport&) = delete;
-    CLoadReport& operator=(const CLoadReport&) = delete;
-
-    const char* Path() const { return m_path.empty() ? nullptr : m_path.c_str(); }
-    void Print() const
-    {
-        std::ifstream file(m_path);
-        std::stringstream text;
-        text << file.rdbuf();
-        if (text.str().empty())
-            std::fprintf(stderr, "skinrender: the loader reported nothing\n");
-        else
-            std::fprintf(stderr, "%s", text.str().c_str());
-    }
+    bool HadErrors() const { return m_errors; }
+    // Every message, information too: what a failed load needed is named there.
+    const std::string& Text() const { return m_text; }
 
 private:
-    std::string m_path;
+    bool m_errors = false;
+    std::string m_text;
 };
 
 } // namespace
@@ -206,7 +196,7 @@ int main(int argc, char** argv)
     Core::SetMessageBoxProvider(&boxes);
     int result = 0;
     {
-        CLoadReport report;
+        CStderrLoadLog report;
         std::unique_ptr<Tools::CPluginStandIns> standIns;
         if (plugin != "none")
             standIns = std::make_unique<Tools::CPluginStandIns>(plugin == "stereo", skinPath);
@@ -220,7 +210,7 @@ int main(int argc, char** argv)
             about = std::make_unique<AppEngine::CGUISkinAboutDialog>(skinPath.c_str(), zoom);
             if (standIns != nullptr)
                 about->SetProductInfo(standIns->GetProductInfo());
-            about->GetSkinWidget().SetLogFilePath(report.Path());
+            about->GetSkinWidget().SetReportLog(&report);
             loaded = about->Create(nullptr);
             if (loaded) {
                 top = about->GetWindowHandle();
@@ -230,6 +220,7 @@ int main(int argc, char** argv)
         } else if (standIns != nullptr) {
             editor = std::make_unique<Audio::Plugin::CAudioPluginSkinGUI>();
             editor->Connect(&standIns->GetConnections());
+            editor->SetSkinReportLog(&report);
             editor->GetSkinChoice().SetGenericEditor(true);
             editor->GetSkinChoice().SetSkinForPreset(std::filesystem::absolute(skinPath).string().c_str());
             editor->SetScaleFactor(zoom);
@@ -238,16 +229,11 @@ int main(int argc, char** argv)
             loaded = top != nullptr && editor->Open(top) && editor->GetSkinWidget() != nullptr &&
                      editor->GetSkinWidget()->IsLoaded(std::filesystem::absolute(skinPath).string().c_str(),
                                                        editor->GetSkinChoice().GetLoadScale());
-            if (!loaded && editor->GetSkinWidget() != nullptr) {
-                // The editor keeps no report: the same load again, into the report.
-                editor->GetSkinWidget()->SetLogFilePath(report.Path());
-                editor->GetSkinWidget()->Load(std::filesystem::absolute(skinPath).string().c_str(), zoom);
-            }
             if (loaded)
                 editor->GetSkinWidget()->GetSize(wanted);
         } else {
             skin = std::make_unique<AppEngine::CGUISkinWidget>();
-            skin->SetLogFilePath(report.Path());
+            skin->SetReportLog(&report);
             loaded = skin->Load(skinPath.c_str(), zoom);
             if (loaded) {
                 skin->GetSize(wanted);
@@ -261,12 +247,10 @@ int main(int argc, char** argv)
         }
         if (!loaded) {
             std::fprintf(stderr, "skinrender: could not load %s\n", skinPath.c_str());
-            report.Print();
+            if (!report.HadErrors())
+                std::fprintf(stderr, "skinrender: the loader reported nothing\n");
             if (standIns == nullptr && !aboutBox) {
-                std::ifstream file(report.Path() != nullptr ? report.Path() : "");
-                std::stringstream text;
-                text << file.rdbuf();
-                for (const std::string& name : Tools::CPluginStandIns::PluginNamesIn(text.str()))
+                for (const std::string& name : Tools::CPluginStandIns::PluginNamesIn(report.Text()))
                     std::fprintf(stderr,
                                  "skinrender: the skin needs the plug-in's %s, which --plugin none does not offer: "
                                  "draw it with --plugin stereo or --plugin mono\n",
