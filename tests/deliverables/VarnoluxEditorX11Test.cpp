@@ -1608,8 +1608,9 @@ TEST_F(VarnoluxEditorTest, TheFineEditWindowIsWideEnoughForItsTitleAndOnTheScree
     // The centre's Amount knob, in the read-outs' panel: the longest name of the knobs.
     const int amount = Find("Center Pitch Amount");
     ASSERT_GE(amount, 0);
-    // The parameter's own name ends in a space that the host's name leaves out.
-    const std::string name = host.ParameterName(amount) + " ";
+    // The parameter's name ends in a space, the host's name as well.
+    const std::string name = host.ParameterName(amount);
+    ASSERT_EQ(name.back(), ' ');
     Click(m_display, kReadOuts.x + 26, kReadOuts.y + 143);
     Key(m_display, XK_e);
     Window edit = 0;
