@@ -112,8 +112,9 @@ void CSubSkinPersistentWrapper::SetValue(const DataModel::Objects::IDynamicPrope
             m_cached.SetSource(m_widget->GetCurrentSource());
         }
     } else {
+        // The widget's own source, of its own kind: an inline sub-skin's text read as a file path would not load.
         m_cached.SetSource(m_widget->GetCurrentSource());
-        m_cached.SetSourceType(CSubSkinPersistentData::kFile);
+        m_cached.SetSourceType(m_widget->GetSourceKind());
         m_cached.GetState().Clear();
     }
     m_cached.GetState().SetContext(m_widget->GetSkinData().GetModel().GetContext());

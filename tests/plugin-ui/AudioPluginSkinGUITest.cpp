@@ -364,37 +364,46 @@ TEST_F(AudioPluginSkinGUITest, APersistentSubSkinsValueSurvivesAReloadOfTheEdito
     Write("Skins/default.xml", Skin(200, 100));
     Write("User/Skins/inner.xml",
           "<SKIN><MODEL><PARAM id='a' max='10'/><PERSISTENT_PARAMS param_ids='a'/></MODEL></SKIN>");
-    Write("User/Skins/outer.xml", "<SKIN width='200' height='100' show_messages='false'>"
-                                  "<TUIML_WIDGET id='s' persistent='true' width='50' height='50' src='inner.xml'/>"
-                                  "</SKIN>");
-    CLines log;
-    const auto innerValue = [&]() -> Tessik::DataModel::Objects::TICaptureParam* {
-        Tessik::AppEngine::CGUISkinWidget* skin = gui->GetSkinWidget();
-        Tessik::AppEngine::CGUISubSkinLightWidget* sub =
-            skin != nullptr ? FindSubSkin(*skin->GetLightWidget()) : nullptr;
-        return sub != nullptr ? Tessik::AppEngine::GetParam(sub->GetSkinUI().GetModel().GetExposedObjects(), "a", false)
-                              : nullptr;
-    };
-    Connect();
-    gui->SetSkinReportLog(&log);
-    ASSERT_TRUE(gui->Open(parent));
-    gui->GetSkinChoice().SelectSkin(tree.Path("User/Skins/outer.xml").c_str());
-    ASSERT_EQ(log.errors, std::vector<std::string>{});
-    ASSERT_NE(innerValue(), nullptr);
-    innerValue()->SetValue(7);
-    CMemDataObject written;
-    ASSERT_TRUE(gui->Serialize(written));
-    gui->Close();
+    // The sub-skin from a file, and the same sub-skin inline: a reset to the default keeps the kind of source.
+    const char* const sources[] = {
+        "src='inner.xml'",
+        "innerTUIML=\"&lt;SKIN&gt;&lt;MODEL&gt;&lt;PARAM id='a' max='10'/&gt;&lt;PERSISTENT_PARAMS param_ids='a'/&gt;"
+        "&lt;/MODEL&gt;&lt;/SKIN&gt;\""};
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        Write("User/Skins/outer.xml", std::string("<SKIN width='200' height='100' show_messages='false'>"
+                                                  "<TUIML_WIDGET id='s' persistent='true' width='50' height='50' ") +
+                                          source + "/></SKIN>");
+        CLines log;
+        const auto innerValue = [&]() -> Tessik::DataModel::Objects::TICaptureParam* {
+            Tessik::AppEngine::CGUISkinWidget* skin = gui->GetSkinWidget();
+            Tessik::AppEngine::CGUISubSkinLightWidget* sub =
+                skin != nullptr ? FindSubSkin(*skin->GetLightWidget()) : nullptr;
+            return sub != nullptr
+                       ? Tessik::AppEngine::GetParam(sub->GetSkinUI().GetModel().GetExposedObjects(), "a", false)
+                       : nullptr;
+        };
+        Connect();
+        gui->SetSkinReportLog(&log);
+        ASSERT_TRUE(gui->Open(parent));
+        gui->GetSkinChoice().SelectSkin(tree.Path("User/Skins/outer.xml").c_str());
+        ASSERT_EQ(log.errors, std::vector<std::string>{});
+        ASSERT_NE(innerValue(), nullptr);
+        innerValue()->SetValue(7);
+        CMemDataObject written;
+        ASSERT_TRUE(gui->Serialize(written));
+        gui->Close();
 
-    Connect();
-    gui->SetSkinReportLog(&log);
-    ASSERT_TRUE(gui->DeSerialize(written));
-    ASSERT_TRUE(gui->Open(parent));
-    EXPECT_EQ(log.errors, std::vector<std::string>{});
-    ASSERT_NE(innerValue(), nullptr);
-    EXPECT_EQ(innerValue()->GetValue(), 7);
-    gui->Close();
-    gui.reset();
+        Connect();
+        gui->SetSkinReportLog(&log);
+        ASSERT_TRUE(gui->DeSerialize(written));
+        ASSERT_TRUE(gui->Open(parent));
+        EXPECT_EQ(log.errors, std::vector<std::string>{});
+        ASSERT_NE(innerValue(), nullptr);
+        EXPECT_EQ(innerValue()->GetValue(), 7);
+        gui->Close();
+        gui.reset();
+    }
 }
 
 } // namespace
