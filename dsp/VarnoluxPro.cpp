@@ -8,8 +8,10 @@
 #include "math/Constants.h"
 #include "math/FunctionMTRefCountProxy.h"
 #include "math/LogPositionMapper.h"
+#include "platform/kernel/PerformanceCounter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -570,9 +572,17 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
     // The worker is woken only when a frame is due or room runs short, so the queue holds the blocks of
-    // a frame's hop at the usual sizes.
+    // a frame's hop at the usual sizes. It holds everything that arrives before the pace of the blocks is
+    // first judged, and the blocks around the judgment, so that a render loses nothing meanwhile.
+    const long long pending =
+        std::max<long long>(kPendingSamples, Audio::DSP::CBlockPace::JudgedSamples(GetSampleRate()) +
+                                                 3LL * std::max(setup.maxBlockSize, 0));
+    // Configure falls back to a small queue when the product overflows.
     const int factor =
-        setup.maxBlockSize > 0 ? std::max(2, (kPendingSamples + setup.maxBlockSize - 1) / setup.maxBlockSize) : 2;
+        setup.maxBlockSize > 0
+            ? static_cast<int>(std::min<long long>(
+                  INT_MAX, std::max<long long>(2, (pending + setup.maxBlockSize - 1) / setup.maxBlockSize)))
+            : 2;
     m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, factor);
     m_queue.SetValueDescriptions(*this);
     m_queue.ReserveReleases(64);
@@ -583,6 +593,7 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
         m_queue.FlagAllPendingParams();
     }
     m_queue.CreateWorkerTask(&m_command, m_pool);
+    m_pace.Configure(GetSampleRate());
     const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& outputs = GetOutputParamsInfo();
     for (int k = 0; k < 3; ++k) {
         m_pitchTransforms[k].SetMin(outputs.Get(6 + k).GetMin());
@@ -592,8 +603,7 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
 
 bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
 {
-    const bool offline = block.offline;
-    m_offline.store(offline, std::memory_order_relaxed);
+    const bool offline = FollowPace(block.sampleCount, block.offline);
     // Offline the block waits for the analysis of everything queued so far: no worker run is in progress
     // meanwhile, so nothing is kept aside and the results follow from the blocks alone.
     std::unique_lock<std::mutex> offlineRun(m_runLock, std::defer_lock);
@@ -628,6 +638,36 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
     if (queued)
         SignalWorker(true, IsWorkDue(block.sampleCount));
     return queued;
+}
+
+namespace {
+
+// The clock of the blocks' pace: the system's unless a test replaced it.
+std::atomic<const System::IPerformanceCounter*> g_paceClock{nullptr};
+
+std::int64_t PaceNow()
+{
+    const System::IPerformanceCounter* clock = g_paceClock.load(std::memory_order_acquire);
+    return clock != nullptr ? clock->GetCount() : Platform::QueryPerformanceCounter();
+}
+
+} // namespace
+
+void CVarnoluxPro::SetPaceClock(const System::IPerformanceCounter* clock)
+{
+    g_paceClock.store(clock, std::memory_order_release);
+}
+
+bool CVarnoluxPro::FollowPace(int sampleCount, bool hostOffline)
+{
+    m_hostOffline = hostOffline;
+    const bool render = m_pace.Arrive(PaceNow(), sampleCount, m_queue.GetUntakenSamples() > 0);
+    // A block written in place holds the queue's lock until it ends, and the worker may wait for that lock
+    // in its run: a render judged at such a block takes the offline path from the next block on, which is
+    // never written in place, and the queue holds this one meanwhile.
+    const bool offline = hostOffline || (render && !m_inPlace);
+    m_offline.store(offline, std::memory_order_relaxed);
+    return offline;
 }
 
 bool CVarnoluxPro::IsWorkDue(int blockSize) const
@@ -678,6 +718,15 @@ bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
     // Silence alone waits for the next run; samples the worker has not taken are taken first when it can.
     const bool samplesPending = m_queue.GetUntakenSamples() > 0;
+    if (n < 1)
+        return false;
+    // Offline the samples pending are only there when the blocks were judged a render just now: they are
+    // analysed before the silence would turn them silent, as the offline path's blocks were.
+    if (FollowPace(n, m_hostOffline) && samplesPending) {
+        const std::lock_guard<std::mutex> offlineRun(m_runLock);
+        m_queue.HandOverKeptNow();
+        Analyse();
+    }
     if (!m_queue.QueueSilence(n))
         return false;
     SignalWorker(true, samplesPending);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/PreciseCPUWatch.h"
 #include "dsp/AsyncFilterQueue.h"
 #include "dsp/BaseCoreDSPFilter.h"
+#include "dsp/BlockPace.h"
 #include "dsp/ParamsValues.h"
 #include "dsp/VarnoluxAnalysis.h"
 #include "math/EnvelopeTransformFunction.h"
@@ -76,6 +78,9 @@ public:
     // the next Init.
     void SetWorkerPool(Tessik::System::CWorkerThreadsPool* pool) { m_pool = pool; }
     const Tessik::Math::IFunction& GetEmptyCurve() const { return *m_emptyCurve; }
+    // For tests, process-wide: the clock the pace of blocks is read on, counting nanoseconds; null for the
+    // system's monotonic clock.
+    static void SetPaceClock(const Tessik::System::IPerformanceCounter* clock);
 
     // Wakes the workers of both analysers of a pair for what their blocks held back (see HoldWake): both
     // tasks pending before one signal, so that a block of each channel costs one wake.
@@ -87,7 +92,12 @@ public:
     // them in place (null when the queue cannot take them so: the block then comes with its samples).
     // The caller writes them and commits, then the block's Process counts them as queued, then
     // EndBlockInPlace ends the hand-over.
-    bool CanTakeBlockInPlace(int sampleCount) const { return !m_inPlace && m_queue.CanTakeBlockInPlace(sampleCount); }
+    // Not while blocks come as a render: a block of the offline path may wait for the worker, which takes the
+    // lock that a block written in place holds.
+    bool CanTakeBlockInPlace(int sampleCount) const
+    {
+        return !m_inPlace && !m_pace.IsRender() && m_queue.CanTakeBlockInPlace(sampleCount);
+    }
     // Processing thread, ahead of a block: the lines the block reads of this analyser and of its queue.
     void PrefetchBlockState() const
     {
@@ -121,6 +131,9 @@ private:
     void Analyse();
     // Processing thread: raises a reset request for each reset switch that changed.
     void FollowResets(const Tessik::Audio::DSP::IConstFilterProperties& values);
+    // Processing thread, as a block or a skip of sampleCount samples arrives: whether it takes the offline
+    // path, because the host says it renders offline or because its blocks come as a render.
+    bool FollowPace(int sampleCount, bool hostOffline);
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
     // in a line or two.
@@ -158,12 +171,18 @@ private:
     // How long a pool thread woken for a block waits for the blocks of other instances before it looks.
     static constexpr double kMaxGatherMicroseconds = 2000;
     int m_gatherMicroseconds = 0;
-    // Written by the processing thread: whether the last block came from a host rendering offline. Its blocks
-    // are then analysed before they return and published without giving way to the worker, so that every
-    // render of the same audio gives the same results.
+    // Written by the processing thread: whether the last block took the offline path (a host rendering
+    // offline, or blocks that come as a render). Its blocks are then analysed before they return and
+    // published without giving way to the worker, so that every render of the same audio gives the same
+    // results.
     std::atomic<bool> m_offline{false};
     // Held by every analysis run: an offline block runs one itself, after any run of the worker in progress.
     std::mutex m_runLock;
+    // Processing thread: the pace of the blocks, and whether the host said the last one was offline. Blocks
+    // that come as a render take the offline path as well, whatever the host says: before the first judgment
+    // the queue holds everything that arrives, so that no frame of a render is dropped.
+    Tessik::Audio::DSP::CBlockPace m_pace;
+    bool m_hostOffline = false;
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
     Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
     CVarnoluxAnalysis m_analysis;

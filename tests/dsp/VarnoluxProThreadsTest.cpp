@@ -5,6 +5,7 @@
 #include "dsp/VarnoluxPro.h"
 
 #include "HeapCounter.h"
+#include "PaceClock.h"
 #include "StreamChannels.h"
 #include "core/Command.h"
 
@@ -65,12 +66,18 @@ private:
 class CAudioThread
 {
 public:
-    explicit CAudioThread(CVarnoluxPro& filter) : m_filter(filter), m_stream(m_block.data(), 512) {}
+    // With a pace clock, the blocks come at a live host's pace.
+    explicit CAudioThread(CVarnoluxPro& filter, TessikTest::CPaceClock* pace = nullptr)
+        : m_filter(filter), m_pace(pace), m_stream(m_block.data(), 512)
+    {
+    }
 
     void ProcessBlock()
     {
         for (int i = 0; i < 512; ++i, ++m_phase)
             m_block[i] = static_cast<float>(std::sin(2 * kPi * 25 * m_phase / 2048.0));
+        if (m_pace != nullptr)
+            m_pace->Pass(512, 44100);
         CFilterProcessData block;
         block.inputs = &m_streams;
         block.sampleCount = 512;
@@ -112,6 +119,7 @@ public:
 
 private:
     CVarnoluxPro& m_filter;
+    TessikTest::CPaceClock* m_pace;
     std::vector<float> m_block = std::vector<float>(512);
     CAudioStream m_stream;
     CAudioStreams m_streams{1, &m_stream, false};
@@ -158,14 +166,15 @@ TEST(VarnoluxProThreads, AudioThreadNeverWaitsForABusyWorker)
     CVarnoluxPro filter;
     filter.SetWorkerPool(&blocked.pool);
     Prepare(filter);
-    CAudioThread audio(filter);
+    TessikTest::CPaceClock pace;
+    CAudioThread audio(filter, &pace);
     ASSERT_TRUE(audio.WaitForSpectrum());
 
     blocked.Block();
     // The pool's only thread is taken: no analysis runs from here on. Whatever it handed over
     // before is published first.
     audio.Publish();
-    // Every block is only copied, nothing is allocated, nothing waits.
+    // At a live host's pace every block is only copied, nothing is allocated, nothing waits.
     int fresh = 0;
     int allocations = 0;
     {
