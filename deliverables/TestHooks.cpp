@@ -1,10 +1,12 @@
 // Linked only into the test copies of the plug-ins, never into the deliverables: what a test host needs to
-// pace its blocks by the analysis, to count the waits the plug-in's own locks begin, to count the state
-// changes the internals relay from the editor and to shorten the script budgets.
+// pace its blocks by the analysis, to give the analysers a clock of its own for the pace of its blocks, to
+// count the waits the plug-in's own locks begin, to count the state changes the internals relay from the
+// editor and to shorten the script budgets.
 #include "core/Command.h"
 #include "core/FutexWord.h"
 #include "core/ObjectsFactory.h"
 #include "core/WorkerThreadsPool.h"
+#include "dsp/VarnoluxPro.h"
 #include "plugin/vst2/VSTPlug.h"
 #include "scripting/ASEngine.h"
 
@@ -25,6 +27,22 @@ struct CStateChangeCounter
 
 std::unique_ptr<CStateChangeCounter> g_stateChanges;
 
+// A test host's clock, in nanoseconds.
+class CHostClock final : public Tessik::System::IPerformanceCounter
+{
+public:
+    std::int64_t GetCount() const override { return now(); }
+    int GetFrequency(std::int64_t* frequency) const override
+    {
+        if (frequency != nullptr)
+            *frequency = 1000000000;
+        return 1;
+    }
+    long long (*now)() = nullptr;
+};
+
+CHostClock g_hostClock;
+
 } // namespace
 
 extern "C" {
@@ -33,6 +51,14 @@ extern "C" {
 __attribute__((visibility("default"))) int VarnoluxTestWaitForAnalysis(int timeoutMs)
 {
     return Tessik::System::CWorkerThreadsPool::GetSharedPool().WaitUntilIdle(timeoutMs) ? 1 : 0;
+}
+// From now on the analysers read the pace of the blocks on now (nanoseconds), a test host's clock that it
+// advances as a host's blocks would arrive; null gives them the system's clock again. Called while no block
+// is processed.
+__attribute__((visibility("default"))) void VarnoluxTestSetPaceClock(long long (*now)())
+{
+    g_hostClock.now = now;
+    PluginsFilters::CVarnoluxPro::SetPaceClock(now != nullptr ? &g_hostClock : nullptr);
 }
 // Every blocking lock or wait of the plug-in's own primitives calls observer (null: none) on its thread.
 __attribute__((visibility("default"))) void VarnoluxTestObserveBlockingWaits(void (*observer)())

@@ -80,6 +80,40 @@ bool CAudioThreadProbe::ObserveOwnWaits(const char* libraryPath, bool observe)
     return install != nullptr;
 }
 
+std::atomic<long long> CHostPaceClock::s_now{0};
+
+CHostPaceClock::CHostPaceClock(const char* libraryPath) : m_path(libraryPath), m_install(Hook(m_path))
+{
+    if (m_install != nullptr)
+        m_install(&CHostPaceClock::Now);
+}
+
+CHostPaceClock::~CHostPaceClock()
+{
+    if (void (*install)(long long (*)()) = Hook(m_path))
+        install(nullptr);
+}
+
+void (*CHostPaceClock::Hook(const std::string& path))(long long (*)())
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr)
+        return nullptr;
+    const auto install = reinterpret_cast<void (*)(long long (*)())>(dlsym(library, "VarnoluxTestSetPaceClock"));
+    dlclose(library);
+    return install;
+}
+
+void CHostPaceClock::Advance(int sampleCount, double sampleRate)
+{
+    s_now.fetch_add(static_cast<long long>(static_cast<double>(sampleCount) * 1e9 / sampleRate));
+}
+
+long long CHostPaceClock::Now()
+{
+    return s_now.load();
+}
+
 void CAudioThreadProbe::HostCallbackScope(bool entering)
 {
     // Only the outermost callback of a counting thread pauses and resumes the count.

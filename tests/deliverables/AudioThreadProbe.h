@@ -5,6 +5,9 @@
 // and pthread_mutex_lock for the whole process, the loaded plug-in included.
 #pragma once
 
+#include <atomic>
+#include <string>
+
 class CAudioThreadProbe
 {
 public:
@@ -25,4 +28,30 @@ public:
     static bool ObserveOwnWaits(const char* libraryPath, bool observe);
     // For the test host's callback scope: what the host does is not the plug-in's.
     static void HostCallbackScope(bool entering);
+};
+
+// The clock on which a loaded test copy of the plug-in reads the pace of the blocks, for as long as it lives:
+// the test advances it as a host's blocks would arrive, so that the analysers see a host that plays in real
+// time (or in bursts) however fast the test runs.
+class CHostPaceClock
+{
+public:
+    // Installs the clock into the loaded test copy at libraryPath; IsInstalled() says whether it has the hook.
+    // The plug-in's own clock comes back at the end, unless the library was unloaded first.
+    explicit CHostPaceClock(const char* libraryPath);
+    ~CHostPaceClock();
+    CHostPaceClock(const CHostPaceClock&) = delete;
+    CHostPaceClock& operator=(const CHostPaceClock&) = delete;
+
+    bool IsInstalled() const { return m_install != nullptr; }
+    // The time that sampleCount samples last at sampleRate passes.
+    static void Advance(int sampleCount, double sampleRate);
+
+private:
+    static long long Now();
+    // The hook of the library at path, null when it is not loaded or has none.
+    static void (*Hook(const std::string& path))(long long (*)());
+    static std::atomic<long long> s_now;
+    const std::string m_path;
+    void (*m_install)(long long (*)()) = nullptr;
 };

@@ -181,36 +181,75 @@ TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
     EXPECT_GT(Number(FirstOutput() + 2), 440.0);
 }
 
-TEST_P(VarnoluxPluginTest, OfflineRendersGiveTheSameReadOutsEveryTime)
+// A render as fast as the host can go: the read-outs of one render of 3 s of two tones (240 Hz on the first
+// channel, 721 Hz on the second), read as a host reads them once the last block is back; in centres, the
+// centre frequency of each channel as the host shows it.
+std::vector<float> RenderReadOuts(const char* path, VstInt32 processLevel, int channels, std::string& centres)
 {
-    // A host rendering offline hands blocks over as fast as it can: each run of the same signal must end with
-    // the same measurement, whatever the worker threads did meanwhile.
-    const int runs = 6;
-    std::vector<std::vector<float>> readOuts(runs);
+    CVST2Host render;
+    render.processLevel = processLevel;
+    std::string error;
+    EXPECT_TRUE(render.Load(path, error)) << error;
+    render.Start(48000.0, 512);
+    for (int i = 0; i < render.GetEffect()->numParams; ++i)
+        if (render.ParameterName(i) == "Abs Threshold")
+            render.SetParameter(i, 0.5f); // -60 dB
+    const double tones[2] = {240.0, 721.0};
+    std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
+    for (long at = 0; at < 3 * 48000; at += 512) {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 512; ++i) {
+                // A tremolo, so that which frames are analysed and published shows in the read-outs.
+                const double t = static_cast<double>(at + i) / 48000.0;
+                in[c][i] = static_cast<float>(0.25 * (1.0 + 0.9 * std::sin(2.0 * M_PI * 3.0 * t)) *
+                                              std::sin(2.0 * M_PI * tones[c] * t));
+            }
+        render.Process(in, out, 512);
+    }
+    std::vector<float> values;
+    centres.clear();
+    for (int i = 0; i < render.GetEffect()->numParams; ++i) {
+        const std::string name = render.ParameterName(i);
+        if (name.rfind("OUT:", 0) != 0)
+            continue;
+        values.push_back(render.GetParameter(i));
+        if (name.rfind("OUT:Center Freq", 0) == 0 && name.find("(1)") != std::string::npos)
+            centres = render.ParameterDisplay(i) + centres;
+        else if (name.rfind("OUT:Center Freq", 0) == 0 && name.find("(2)") != std::string::npos)
+            centres += " / " + render.ParameterDisplay(i);
+        else if (name.rfind("OUT:Center Freq", 0) == 0 && channels == 1)
+            centres = render.ParameterDisplay(i);
+    }
+    render.Close();
+    return values;
+}
+
+// A host rendering faster than real time hands blocks over as fast as it can, and not every host says so:
+// whatever it answers for the process level, each render of the same blocks must end with the measurement
+// of the offline path, whatever the worker threads did meanwhile.
+TEST_P(VarnoluxPluginTest, RendersGiveTheSameReadOutsWhateverTheHostSaysOfThem)
+{
     const int channels = GetParam().channels;
-    const int threshold = IndexOf("Abs Threshold");
-    for (int run = 0; run < runs; ++run) {
-        CVST2Host offline;
-        offline.processLevel = kVstProcessLevelOffline;
-        std::string error;
-        ASSERT_TRUE(offline.Load(Path(), error)) << error;
-        offline.Start(44100.0, 512);
-        offline.SetParameter(threshold, 0.5f); // -60 dB
-        std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
-        for (long at = 0; at < 40 * 512; at += 512) {
-            for (auto& channel : in)
-                for (int i = 0; i < 512; ++i)
-                    channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * (at + i) / 44100.0));
-            offline.Process(in, out, 512);
-        }
-        std::vector<float>& values = readOuts[static_cast<std::size_t>(run)];
-        for (int i = FirstOutput(); i < offline.GetEffect()->numParams; ++i)
-            values.push_back(offline.GetParameter(i));
-        EXPECT_NEAR(std::atof(offline.ParameterDisplay(FirstOutput()).c_str()), 1000.0, 21.5) << run;
-        if (run > 0) {
-            EXPECT_EQ(values, readOuts[0]) << run;
-        }
-        offline.Close();
+    const std::string expected = channels == 2 ? "240 / 722" : "240";
+    std::vector<float> offline;
+    const struct
+    {
+        VstInt32 level;
+        const char* says;
+    } levels[] = {{kVstProcessLevelOffline, "offline"},
+                  {kVstProcessLevelUnknown, "unknown"},
+                  {kVstProcessLevelRealtime, "real time"}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.says);
+        std::string centres[2];
+        const std::vector<float> first = RenderReadOuts(Path(), level.level, channels, centres[0]);
+        const std::vector<float> second = RenderReadOuts(Path(), level.level, channels, centres[1]);
+        EXPECT_EQ(centres[0], expected);
+        EXPECT_EQ(centres[1], expected);
+        EXPECT_EQ(first, second) << "two renders of the same blocks";
+        if (offline.empty())
+            offline = first;
+        EXPECT_EQ(first, offline) << "the offline path's read-outs";
     }
 }
 
@@ -281,6 +320,9 @@ TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
         probe.Stop();
         ASSERT_GT(probe.GetOwnWaits(), 0);
     }
+    // The blocks come at a live host's pace.
+    CHostPaceClock pace(Path());
+    ASSERT_TRUE(pace.IsInstalled());
     host.Start(44100.0, 512);
     const int channels = GetParam().channels;
     AEffect* effect = host.GetEffect();
@@ -302,6 +344,7 @@ TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
             for (auto& channel : in)
                 for (int i = 0; i < n; ++i)
                     channel[static_cast<std::size_t>(i)] = static_cast<float>(0.25 * std::sin(0.05 * (b * n + i)));
+            CHostPaceClock::Advance(n, 44100.0);
             effect->processReplacing(effect, inputs.data(), outputs.data(), n);
         };
         // Warm-up: the analyser's worker, the first publications, the first over-long block.
@@ -331,6 +374,61 @@ TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
             loader.join();
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(locks, 0);
+    }
+}
+
+// A host that fills a larger buffer hands a burst of blocks over at once and then waits for the buffer's time:
+// over a second that is real time, no render, and its blocks never wait. Blocks that come as fast as the host
+// can make them take the offline path, whose waits the probe sees.
+TEST_P(VarnoluxTestCopyTest, OnlyBlocksThatComeFasterThanRealTimeTakeTheRenderPath)
+{
+    CHostPaceClock pace(Path());
+    ASSERT_TRUE(pace.IsInstalled());
+    host.Start(44100.0, 512);
+    AEffect* effect = host.GetEffect();
+    const int channels = GetParam().channels;
+    std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
+    std::vector<float*> inputs, outputs;
+    for (int c = 0; c < channels; ++c) {
+        inputs.push_back(in[c].data());
+        outputs.push_back(out[c].data());
+    }
+    long at = 0;
+    // burst: blocks handed over at once, then the time they last passes; 0: the time never passes.
+    const auto blocks = [&](int count, int burst) {
+        for (int b = 0; b < count; ++b, at += 512) {
+            if (burst > 0 && at / 512 % burst == 0)
+                CHostPaceClock::Advance(512 * burst, 44100.0);
+            for (auto& channel : in)
+                for (int i = 0; i < 512; ++i)
+                    channel[static_cast<std::size_t>(i)] = static_cast<float>(0.25 * std::sin(0.05 * (at + i)));
+            effect->processReplacing(effect, inputs.data(), outputs.data(), 512);
+        }
+    };
+    const struct
+    {
+        const char* name;
+        int burst;
+        bool render;
+    } paces[] = {
+        {"one block at a time", 1, false},
+        {"bursts of 8 blocks", 8, false},
+        {"bursts of 32 blocks, 0.37 s", 32, false},
+        {"as fast as they come", 0, true},
+    };
+    for (const auto& row : paces) {
+        SCOPED_TRACE(row.name);
+        // Two seconds at this pace first: the judgment covers the last second.
+        blocks(173, row.burst);
+        CAudioThreadProbe probe;
+        blocks(256, row.burst);
+        probe.Stop();
+        if (row.render) {
+            EXPECT_GT(probe.GetBlockingLocks(), 0) << "a render's blocks wait for their analysis";
+        } else {
+            EXPECT_EQ(probe.GetBlockingLocks(), 0);
+            EXPECT_EQ(probe.GetAllocations(), 0);
+        }
     }
 }
 

@@ -33,6 +33,9 @@ TEST(VarnoluxRealTimeTest, WithTheEditorOpenTheAudioThreadNeitherAllocatesNorLoc
     std::string error;
     ASSERT_TRUE(host.Load(VARNOLUX_STEREO_TEST_PLUGIN, error)) << error;
     ASSERT_TRUE(CAudioThreadProbe::ObserveOwnWaits(VARNOLUX_STEREO_TEST_PLUGIN, true));
+    // The blocks come at a live host's pace.
+    CHostPaceClock pace(VARNOLUX_STEREO_TEST_PLUGIN);
+    ASSERT_TRUE(pace.IsInstalled());
     host.Start(44100.0, 512);
     AEffect* effect = host.GetEffect();
 
@@ -62,6 +65,7 @@ TEST(VarnoluxRealTimeTest, WithTheEditorOpenTheAudioThreadNeitherAllocatesNorLoc
         effect->setParameter(effect, 2, static_cast<float>(b % 100) / 100.0f); // "Speed", from the audio thread
         for (int i = 0; i < 512; ++i)
             in[0][i] = in[1][i] = static_cast<float>(0.25 * std::sin(0.05 * (b * 512 + i)));
+        CHostPaceClock::Advance(512, 44100.0);
         effect->processReplacing(effect, inputs, outputs, 512);
     };
     // Warm-up while the editor builds and shows its outputs: blocks go on until it has idled a while.
