@@ -192,6 +192,49 @@ TEST(VarnoluxProThreads, AudioThreadNeverWaitsForABusyWorker)
     EXPECT_TRUE(audio.WaitForSpectrum());
 }
 
+TEST(VarnoluxProThreads, BlocksThatComeAsARenderGiveTheOfflineReadOutsWhileTheWorkerRuns)
+{
+    // Blocks as fast as they come from a host that does not say it renders: the worker runs on its thread
+    // until the pace is judged, the blocks then wait for its run and are analysed by themselves. A long
+    // release keeps the first second in the read-outs, which are those of an offline render.
+    TessikTest::CPaceClock still;
+    System::CWorkerThreadsPool pool(1, 0.5f), offlinePool(1, 0.5f);
+    CVarnoluxPro render, offline;
+    render.SetWorkerPool(&pool);
+    offline.SetWorkerPool(&offlinePool);
+    for (CVarnoluxPro* filter : {&render, &offline}) {
+        Prepare(*filter);
+        CFilterProperties values;
+        values.LoadDefaults(*filter);
+        values.GetParamsValues().SetValue(kRelease, 5000);
+        values.ClearDirty();
+        values.GetDirty(Audio::DSP::kParamsKind).Get(kRelease).SetDirty();
+        filter->ApplyInputValues(values);
+    }
+    std::vector<float> samples(512);
+    CAudioStream stream(samples.data(), 512);
+    CAudioStreams streams(1, &stream, false);
+    for (long b = 0, phase = 0; b < 200; ++b) {
+        for (int i = 0; i < 512; ++i, ++phase)
+            samples[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.5 * std::exp(-phase / 8000.0) * std::sin(2 * kPi * 41.3 * phase / 2048) +
+                                   0.05 * std::sin(2 * kPi * 90.7 * phase / 2048));
+        CFilterProcessData block;
+        block.inputs = &streams;
+        block.sampleCount = 512;
+        render.Process(block);
+        block.offline = true;
+        offline.Process(block);
+        for (CVarnoluxPro* filter : {&render, &offline}) {
+            filter->UpdateOutputValues();
+            filter->UpdateOutputCurves();
+        }
+    }
+    for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+        EXPECT_EQ(render.GetOutputParamsValues().GetValue(i), offline.GetOutputParamsValues().GetValue(i)) << i;
+    EXPECT_GT(render.GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
+}
+
 TEST(VarnoluxProThreads, BlocksNotTakenByTheNextBlockWakeAFreeThreadBesideABusyOne)
 {
     // A block's run waits for a pool thread that is awake; when that thread stays busy with another task,
