@@ -41,15 +41,15 @@ private:
     // A rate the analyser cannot be given still judges over a second of some audio.
     static double JudgedRate(double sampleRate);
 
-    CMark m_marks[kMarks];
-    int m_next = 0;
-    int m_count = 0;
     // Samples that arrived before the current block, and those a judgment spans at least.
     std::uint64_t m_arrived = 0;
     std::uint64_t m_judged = 0;
     std::uint64_t m_markEvery = 1;
     double m_sampleRate = 0;
+    int m_next = 0;
+    int m_count = 0;
     bool m_render = false;
+    CMark m_marks[kMarks];
 };
 
 inline double CBlockPace::JudgedRate(double sampleRate)
