@@ -379,7 +379,7 @@ TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
 
 // A host that fills a larger buffer hands a burst of blocks over at once and then waits for the buffer's time:
 // over a second that is real time, no render, and its blocks never wait. Blocks that come as fast as the host
-// can make them take the offline path, whose waits the probe sees.
+// can make them take the offline path, whose waits the probe sees, until they come at real-time pace again.
 TEST_P(VarnoluxTestCopyTest, OnlyBlocksThatComeFasterThanRealTimeTakeTheRenderPath)
 {
     CHostPaceClock pace(Path());
@@ -411,10 +411,9 @@ TEST_P(VarnoluxTestCopyTest, OnlyBlocksThatComeFasterThanRealTimeTakeTheRenderPa
         int burst;
         bool render;
     } paces[] = {
-        {"one block at a time", 1, false},
-        {"bursts of 8 blocks", 8, false},
-        {"bursts of 32 blocks, 0.37 s", 32, false},
-        {"as fast as they come", 0, true},
+        {"one block at a time", 1, false},          {"bursts of 8 blocks", 8, false},
+        {"bursts of 32 blocks, 0.37 s", 32, false}, {"as fast as they come", 0, true},
+        {"one block at a time again", 1, false},
     };
     for (const auto& row : paces) {
         SCOPED_TRACE(row.name);
