@@ -644,32 +644,48 @@ TEST_F(VarnoluxProTest, OfflineBlocksPublishTheSameCurvesOnEveryRender)
 TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJudged)
 {
     // Blocks as fast as they come, from a host that does not say it renders, and a worker that never runs:
-    // nothing of the first second is dropped while the pace is judged, and from the judgment on the blocks
-    // are analysed as the offline path analyses them, so the read-outs are those of an offline render.
+    // nothing of the first second is dropped while the pace is judged, and from the judgment on (at a block,
+    // or at a skip that would turn what is pending silent) the blocks are analysed as the offline path
+    // analyses them, so the read-outs are those of an offline render.
     TessikTest::CPaceClock still;
     // A long release keeps the first frames in the read-outs: a fading tone beside a steady one.
     SetValue(kRelease, 5000);
     ApplyValues();
     System::CWorkerThreadsPool pool(0, 0.5f);
-    CVarnoluxPro offline;
-    PrepareSecond(offline, pool);
-    for (int step = 0; step < 130; ++step) {
-        std::vector<float> block(512);
-        for (int i = 0; i < 512; ++i, ++m_phase)
-            block[static_cast<std::size_t>(i)] =
-                static_cast<float>(0.5 * std::exp(-m_phase / 8000.0) * std::sin(2 * kProPi * 41.3 * m_phase / 2048) +
-                                   0.05 * std::sin(2 * kProPi * 90.7 * m_phase / 2048));
-        CInput input(block);
-        CFilterProcessData data = input.Block();
-        m_filter.Process(data);
-        data.offline = true;
-        offline.Process(data);
-        for (CVarnoluxPro* filter : {&m_filter, &offline})
-            filter->UpdateOutputValues();
+    // The first block after a second of audio at 44.1 kHz.
+    constexpr int kJudged = 87;
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "judged at a skip" : "judged at a block");
+        CVarnoluxPro render, offline;
+        PrepareSecond(render, pool);
+        PrepareSecond(offline, pool);
+        long phase = 0;
+        for (int step = 0; step < 130; ++step, phase += 512) {
+            if (skip && step == kJudged) {
+                for (CVarnoluxPro* filter : {&render, &offline})
+                    filter->SkipSamples(512);
+                continue;
+            }
+            std::vector<float> block(512);
+            for (int i = 0; i < 512; ++i) {
+                const long t = phase + i;
+                block[static_cast<std::size_t>(i)] =
+                    static_cast<float>(0.5 * std::exp(-t / 8000.0) * std::sin(2 * kProPi * 41.3 * t / 2048) +
+                                       0.05 * std::sin(2 * kProPi * 90.7 * t / 2048));
+            }
+            CInput input(block);
+            CFilterProcessData data = input.Block();
+            render.Process(data);
+            data.offline = true;
+            offline.Process(data);
+            for (CVarnoluxPro* filter : {&render, &offline})
+                filter->UpdateOutputValues();
+        }
+        for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+            EXPECT_EQ(render.GetOutputParamsValues().GetValue(i), offline.GetOutputParamsValues().GetValue(i))
+                << "output " << i;
+        EXPECT_GT(render.GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
     }
-    for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
-        EXPECT_EQ(Output(i), offline.GetOutputParamsValues().GetValue(i)) << "output " << i;
-    EXPECT_GT(Output(0), 10.0) << "the tone was measured";
 }
 
 TEST_F(VarnoluxProTest, AnUnchangedCurveIsNotPublishedAgain)
