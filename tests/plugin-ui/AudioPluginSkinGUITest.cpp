@@ -1,10 +1,13 @@
 // The plug-in's skin editor in a plain window of the layer: the skin's size, a second parent and a reopen
 // without reading the skin again, the fallback chain with its messages and dialog, the saved GUI state with
-// its placeholders, contexts and the folders a restored skin may come from, a state read on another thread, and a
-// user skin's persistent sub-skin keeping its value from one editor to the next.
+// its placeholders, contexts and the folders a restored skin may come from, a state read on another thread, a
+// user skin's persistent sub-skin keeping its value from one editor to the next, and a sub-skin reloaded while
+// one of its controls is held ending the gesture.
 #include "tests/platform/win/ScriptedMessageBoxes.h"
 #include "tests/plugin-ui/SkinGUIFixture.h"
 
+#include "datamodel/CaptureParam.h"
+#include "platform/win/InputInjector.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "plugin/DataFolders.h"
 #include "skin/bindings/GUISubSkinWidget.h"
@@ -404,6 +407,110 @@ TEST_F(AudioPluginSkinGUITest, APersistentSubSkinsValueSurvivesAReloadOfTheEdito
         gui->Close();
         gui.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The plug-in's one input, the gain its skins bind to.
+struct CGainInput
+{
+    CGainInput()
+    {
+        dynamic_cast<Tessik::DataModel::Objects::CCaptureParam&>(inputs.Get(0))
+            .GetWritableInfo()
+            .CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 0, 1, 0, "Gain"));
+    }
+    Tessik::CoreUtilities::TCollection<Tessik::DataModel::Objects::CCaptureParam,
+                                       Tessik::DataModel::Objects::TICaptureParam>
+        inputs{1};
+};
+
+struct CEnded : Core::INotify
+{
+    void Notify() override { ++count; }
+    int count = 0;
+};
+
+// A user skin chosen in the editor holds a sub-skin whose knob is the plug-in's gain. The knob is pressed, and
+// the sub-skin reloads while the knob is still held: the gesture ends with the sub-skin (the editor's undo
+// step), so a state the host restores next, which the editor applies on its own thread after the host's call,
+// leaves the preset unmarked.
+TEST_F(AudioPluginSkinGUITest, ASubSkinReloadedWhileItsControlIsHeldEndsTheGestureSoTheNextRestoreIsNoEdit)
+{
+    namespace Injector = Win::Injector;
+    Plugin::AddSkinElementFamilies(Tessik::AppEngine::CSkinUIVocabulary::GetDefault());
+    CGainInput gain;
+    connections.inputParams = &gain.inputs;
+    CRecordingPresets presets;
+    presets.current = tree.Path("User/Presets/Mine.preset");
+    connections.presets = &presets;
+    // The editor goes before what it was given.
+    struct CClosed
+    {
+        std::unique_ptr<Plugin::CAudioPluginSkinGUI>& gui;
+        ~CClosed() { gui.reset(); }
+    } closed{gui};
+    Write("Skins/default.xml", Skin(200, 100));
+    const std::string knob = "&lt;SKIN width='100' height='100'&gt;&lt;INVISIBLE_PARAM_KNOB param_id='dsp.input0' "
+                             "width='100' height='100'/&gt;&lt;/SKIN&gt;";
+    // A value of the skin's own that the state keeps, and the sub-skin's source, an object of the skin's that
+    // the text shows.
+    Write("User/Skins/held.xml", "<SKIN width='200' height='100' show_messages='false'><MODEL><PARAM id='look' "
+                                 "max='10'/><PERSISTENT_PARAMS param_ids='look'/></MODEL>"
+                                 "<TUIML_WIDGET id='s' width='100' height='100' innerTUIML=\"" +
+                                     knob + "\"/><TEXT string_id='s.innerTUIML' width='1' height='1'/></SKIN>");
+    CLines log;
+    Connect();
+    gui->SetSkinReportLog(&log);
+    // The second host window is the one on top, where the pointer lands.
+    ASSERT_TRUE(gui->Open(other));
+    gui->GetSkinChoice().SelectSkin(tree.Path("User/Skins/held.xml").c_str());
+    ASSERT_EQ(log.errors, std::vector<std::string>{});
+    Tessik::AppEngine::CGUISkinWidget* skin = gui->GetSkinWidget();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(FindSubSkin(*skin->GetLightWidget()), nullptr);
+    const Tessik::AppEngine::IConstAppObjectsDictionary& objects = skin->GetSkinUI().GetModel().GetExposedObjects();
+    auto* source = Tessik::AppEngine::GetString(objects, "s.innerTUIML", false);
+    auto* look = Tessik::AppEngine::GetParam(objects, "look", false);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(look, nullptr);
+    ASSERT_TRUE(gui->GetPresets().LoadPresetFile(presets.current.c_str(), nullptr));
+    ASSERT_FALSE(gui->GetModifiedTracking().IsModified());
+    CMemDataObject saved;
+    ASSERT_TRUE(gui->Serialize(saved));
+    look->SetValue(3);
+    ASSERT_FALSE(gui->GetModifiedTracking().IsModified()) << "a change no gesture makes";
+    CEnded ended;
+    skin->GetSkinData().GetEndCaptureEvent().AddListener(&ended);
+
+    // The skin centres the sub-skin.
+    Injector::MoveMouse(100, 50);
+    Injector::PressButton();
+    ASSERT_TRUE(skin->GetSkinData().IsCaptured()) << "the press is a gesture of the editor's skin";
+    // Another inner skin, the same knob on its own place.
+    source->SetValue("<SKIN width='100' height='100'><INVISIBLE_PARAM_KNOB param_id='dsp.input0' width='90' "
+                     "height='90'/></SKIN>");
+    Pump();
+    ASSERT_NE(FindSubSkin(*skin->GetLightWidget()), nullptr);
+    EXPECT_FALSE(skin->GetSkinData().IsCaptured()) << "the reload ended the gesture";
+    EXPECT_EQ(ended.count, 1) << "the end of the gesture, the editor's undo step";
+    Injector::ReleaseButton();
+    Pump();
+    EXPECT_FALSE(gui->GetModifiedTracking().IsModified()) << "the gesture changed nothing";
+
+    // The host's restore, framed as the plug-in frames it, on the host's thread.
+    std::thread([this, &saved] {
+        gui->BeginStateLoad();
+        gui->DeSerialize(saved);
+        gui->EndStateLoad();
+    }).join();
+    Pump();
+    EXPECT_EQ(look->GetValue(), 0) << "the state is back";
+    EXPECT_FALSE(gui->GetModifiedTracking().IsModified()) << "a restore is no edit of the user's";
+    skin->GetSkinData().GetEndCaptureEvent().RemoveListener(&ended);
+    EXPECT_EQ(log.errors, std::vector<std::string>{});
 }
 
 } // namespace
