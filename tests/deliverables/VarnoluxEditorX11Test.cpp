@@ -1010,17 +1010,15 @@ bool Eventually(const std::function<bool()>& condition, int tries = 125)
     return condition();
 }
 
+// A click of the first button there, and keys pressed and released one after the other, as the server takes them
+// in; the editor reads them at its next idle call. The layer gives a key to the window that has the focus when it
+// reads the key, so a key that needs the focus a click or a hover gives waits until the editor has taken that in.
 void Click(Display* display, int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
 }
 
 void Key(Display* display, KeySym symbol, int times = 1)
@@ -1029,9 +1027,8 @@ void Key(Display* display, KeySym symbol, int times = 1)
     for (int i = 0; i < times; ++i) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
+    XSync(display, False);
 }
 
 // The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
@@ -1418,8 +1415,10 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
             XTestFakeMotionEvent(m_display, -1, knob.x, knob.y, CurrentTime);
             XSync(m_display, False);
         }
+        ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
         const float before = host.GetParameter(index);
         Key(m_display, XK_Up, 2);
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
         EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) > before; })) << knob.name << " up";
         const float raised = host.GetParameter(index);
         Key(m_display, XK_Down);
@@ -1463,6 +1462,7 @@ TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMa
     ASSERT_TRUE(Shown(m_display, m_parent, editor));
     // The response panel's Release knob.
     Click(m_display, 322, 545);
+    ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
     const std::string before = host.ParameterDisplay(release);
     Key(m_display, XK_e);
     Window edit = 0;
@@ -1605,6 +1605,7 @@ TEST_F(VarnoluxEditorTest, TheFineEditWindowIsWideEnoughForItsTitleAndOnTheScree
     ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
     CIdlingEditor editor(host, Parent());
     ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
     // The centre's Amount knob, in the read-outs' panel: the longest name of the knobs.
     const int amount = Find("Center Pitch Amount");
     ASSERT_GE(amount, 0);
@@ -1612,6 +1613,7 @@ TEST_F(VarnoluxEditorTest, TheFineEditWindowIsWideEnoughForItsTitleAndOnTheScree
     const std::string name = host.ParameterName(amount);
     ASSERT_EQ(name.back(), ' ');
     Click(m_display, kReadOuts.x + 26, kReadOuts.y + 143);
+    ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
     Key(m_display, XK_e);
     Window edit = 0;
     ASSERT_TRUE(Eventually([&] { return (edit = TopLevelNamed(m_display, name.c_str())) != 0; })) << name;
