@@ -390,16 +390,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     }
-    // Idle calls at 25 Hz until the pixel shows the colour; at most the calls given.
-    bool IdleUntil(int x, int y, unsigned long colour, int calls)
+    // Idle calls at 25 Hz until the condition holds after one; at most the calls given.
+    bool IdleUntil(const std::function<bool()>& condition, int calls)
     {
         for (int i = 0; i < calls; ++i) {
             host.Dispatch(effEditIdle);
-            if (Pixel(x, y) == colour)
+            if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return false;
+    }
+    // Until the pixel shows the colour.
+    bool IdleUntil(int x, int y, unsigned long colour, int calls)
+    {
+        return IdleUntil([&] { return Pixel(x, y) == colour; }, calls);
     }
     // The area of the host's window, or of the screen when asked (the host's window lies at its origin).
     CPicture Grab(const CArea& area, bool screen = false)
@@ -723,8 +728,7 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
     XUnmapWindow(m_display, menu);
     XDestroyWindow(m_display, menu);
     XSync(m_display, False);
-    Idle(5);
-    EXPECT_EQ(traces(Grab(covered, true)), 0);
+    EXPECT_TRUE(IdleUntil([&] { return traces(Grab(covered, true)) == 0; }, 75)) << "the editor drew itself again";
     const CPicture after = Grab(still, true);
     feeder.Stop();
     ASSERT_EQ(after.pixels.size(), before.pixels.size());
@@ -1357,15 +1361,15 @@ TEST_F(VarnoluxEditorTest, ThePointersReadOutShowsOnlyWhileThePointerIsOverThePl
     const auto moveTo = [&](int x, int y) {
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XSync(m_display, False);
-        Idle(10);
     };
     moveTo(300, 560);
+    Idle(10);
     EXPECT_EQ(inked(), 0) << "before any hover";
     moveTo(300, 200);
-    EXPECT_GT(inked(), 40) << "over the plot";
+    EXPECT_TRUE(IdleUntil([&] { return inked() > 40; }, 75)) << "over the plot";
     SaveForALook(Grab(CArea{0, 0, 960, 620}), "pointer-over-plot");
     moveTo(300, 560);
-    EXPECT_EQ(inked(), 0) << "after the pointer left";
+    EXPECT_TRUE(IdleUntil([&] { return inked() == 0; }, 75)) << "after the pointer left";
     host.Dispatch(effEditClose);
     EXPECT_EQ(g_xErrors, 0);
 }
