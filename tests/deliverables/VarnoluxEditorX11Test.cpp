@@ -433,6 +433,22 @@ protected:
             XFree(children);
         return static_cast<int>(count);
     }
+    // The size of the editor's window in the host's while it is viewable, else 0 x 0.
+    std::pair<int, int> ShownEditorSize()
+    {
+        XSync(m_display, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(m_display, m_parent, &root, &parent, &children, &count);
+        std::pair<int, int> size{0, 0};
+        XWindowAttributes attributes{};
+        if (count == 1 && XGetWindowAttributes(m_display, children[0], &attributes) &&
+            attributes.map_state == IsViewable)
+            size = {attributes.width, attributes.height};
+        if (children != nullptr)
+            XFree(children);
+        return size;
+    }
 
     CVST2Host host;
     Display* m_display = nullptr;
@@ -1538,6 +1554,11 @@ TEST_F(VarnoluxEditorTest, TheFactorySkinsZoomMenuResizesTheEditor)
         Key(m_display, XK_Down, choice.downs);
         Key(m_display, XK_Return);
         EXPECT_TRUE(Eventually([&] { return Rect() == choice.size; })) << Rect().first << " x " << Rect().second;
+        // The next click is on the zoomed editor: its window is on the screen at its new size, and the editor
+        // has idled since.
+        const bool resized = Eventually([&] { return ShownEditorSize() == choice.size; });
+        ASSERT_TRUE(resized) << ShownEditorSize().first << " x " << ShownEditorSize().second;
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
     }
     EXPECT_EQ(g_xErrors, 0);
 }
