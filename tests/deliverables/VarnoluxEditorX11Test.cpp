@@ -1033,6 +1033,8 @@ bool Eventually(const std::function<bool()>& condition, int tries = 125)
 // A click of the first button there, and keys pressed and released one after the other, as the server takes them
 // in; the editor reads them at its next idle call. The layer gives a key to the window that has the focus when it
 // reads the key, so a key that needs the focus a click or a hover gives waits until the editor has taken that in.
+// Strokes of one key sent back to back mostly share the server's millisecond, which the layer reads as the key held
+// down and repeating.
 void Click(Display* display, int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -1437,8 +1439,11 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
         }
         ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
         const float before = host.GetParameter(index);
-        Key(m_display, XK_Up, 2);
-        ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        // Two presses, not one held down: the editor has read the first release before the second press comes.
+        for (int press = 0; press < 2; ++press) {
+            Key(m_display, XK_Up);
+            ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        }
         EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) > before; })) << knob.name << " up";
         const float raised = host.GetParameter(index);
         Key(m_display, XK_Down);
