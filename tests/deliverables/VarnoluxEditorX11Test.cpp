@@ -390,16 +390,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     }
-    // Idle calls at 25 Hz until the pixel shows the colour; at most the calls given.
-    bool IdleUntil(int x, int y, unsigned long colour, int calls)
+    // Idle calls at 25 Hz until the condition holds after one; at most the calls given.
+    bool IdleUntil(const std::function<bool()>& condition, int calls)
     {
         for (int i = 0; i < calls; ++i) {
             host.Dispatch(effEditIdle);
-            if (Pixel(x, y) == colour)
+            if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return false;
+    }
+    // Until the pixel shows the colour.
+    bool IdleUntil(int x, int y, unsigned long colour, int calls)
+    {
+        return IdleUntil([&] { return Pixel(x, y) == colour; }, calls);
     }
     // The area of the host's window, or of the screen when asked (the host's window lies at its origin).
     CPicture Grab(const CArea& area, bool screen = false)
@@ -427,6 +432,22 @@ protected:
         if (children != nullptr)
             XFree(children);
         return static_cast<int>(count);
+    }
+    // The size of the editor's window in the host's while it is viewable, else 0 x 0.
+    std::pair<int, int> ShownEditorSize()
+    {
+        XSync(m_display, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(m_display, m_parent, &root, &parent, &children, &count);
+        std::pair<int, int> size{0, 0};
+        XWindowAttributes attributes{};
+        if (count == 1 && XGetWindowAttributes(m_display, children[0], &attributes) &&
+            attributes.map_state == IsViewable)
+            size = {attributes.width, attributes.height};
+        if (children != nullptr)
+            XFree(children);
+        return size;
     }
 
     CVST2Host host;
@@ -723,8 +744,7 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
     XUnmapWindow(m_display, menu);
     XDestroyWindow(m_display, menu);
     XSync(m_display, False);
-    Idle(5);
-    EXPECT_EQ(traces(Grab(covered, true)), 0);
+    EXPECT_TRUE(IdleUntil([&] { return traces(Grab(covered, true)) == 0; }, 75)) << "the editor drew itself again";
     const CPicture after = Grab(still, true);
     feeder.Stop();
     ASSERT_EQ(after.pixels.size(), before.pixels.size());
@@ -1010,17 +1030,17 @@ bool Eventually(const std::function<bool()>& condition, int tries = 125)
     return condition();
 }
 
+// A click of the first button there, and keys pressed and released one after the other, as the server takes them
+// in; the editor reads them at its next idle call. The layer gives a key to the window that has the focus when it
+// reads the key, so a key that needs the focus a click or a hover gives waits until the editor has taken that in.
+// Strokes of one key sent back to back mostly share the server's millisecond, which the layer reads as the key held
+// down and repeating.
 void Click(Display* display, int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
 }
 
 void Key(Display* display, KeySym symbol, int times = 1)
@@ -1029,9 +1049,8 @@ void Key(Display* display, KeySym symbol, int times = 1)
     for (int i = 0; i < times; ++i) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
+    XSync(display, False);
 }
 
 // The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
@@ -1360,15 +1379,15 @@ TEST_F(VarnoluxEditorTest, ThePointersReadOutShowsOnlyWhileThePointerIsOverThePl
     const auto moveTo = [&](int x, int y) {
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XSync(m_display, False);
-        Idle(10);
     };
     moveTo(300, 560);
+    Idle(10);
     EXPECT_EQ(inked(), 0) << "before any hover";
     moveTo(300, 200);
-    EXPECT_GT(inked(), 40) << "over the plot";
+    EXPECT_TRUE(IdleUntil([&] { return inked() > 40; }, 75)) << "over the plot";
     SaveForALook(Grab(CArea{0, 0, 960, 620}), "pointer-over-plot");
     moveTo(300, 560);
-    EXPECT_EQ(inked(), 0) << "after the pointer left";
+    EXPECT_TRUE(IdleUntil([&] { return inked() == 0; }, 75)) << "after the pointer left";
     host.Dispatch(effEditClose);
     EXPECT_EQ(g_xErrors, 0);
 }
@@ -1418,8 +1437,13 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
             XTestFakeMotionEvent(m_display, -1, knob.x, knob.y, CurrentTime);
             XSync(m_display, False);
         }
+        ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
         const float before = host.GetParameter(index);
-        Key(m_display, XK_Up, 2);
+        // Two presses, not one held down: the editor has read the first release before the second press comes.
+        for (int press = 0; press < 2; ++press) {
+            Key(m_display, XK_Up);
+            ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        }
         EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) > before; })) << knob.name << " up";
         const float raised = host.GetParameter(index);
         Key(m_display, XK_Down);
@@ -1463,6 +1487,7 @@ TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMa
     ASSERT_TRUE(Shown(m_display, m_parent, editor));
     // The response panel's Release knob.
     Click(m_display, 322, 545);
+    ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
     const std::string before = host.ParameterDisplay(release);
     Key(m_display, XK_e);
     Window edit = 0;
@@ -1534,6 +1559,11 @@ TEST_F(VarnoluxEditorTest, TheFactorySkinsZoomMenuResizesTheEditor)
         Key(m_display, XK_Down, choice.downs);
         Key(m_display, XK_Return);
         EXPECT_TRUE(Eventually([&] { return Rect() == choice.size; })) << Rect().first << " x " << Rect().second;
+        // The next click is on the zoomed editor: its window is on the screen at its new size, and the editor
+        // has idled since.
+        const bool resized = Eventually([&] { return ShownEditorSize() == choice.size; });
+        ASSERT_TRUE(resized) << ShownEditorSize().first << " x " << ShownEditorSize().second;
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
     }
     EXPECT_EQ(g_xErrors, 0);
 }
@@ -1605,6 +1635,7 @@ TEST_F(VarnoluxEditorTest, TheFineEditWindowIsWideEnoughForItsTitleAndOnTheScree
     ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
     CIdlingEditor editor(host, Parent());
     ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
     // The centre's Amount knob, in the read-outs' panel: the longest name of the knobs.
     const int amount = Find("Center Pitch Amount");
     ASSERT_GE(amount, 0);
@@ -1612,6 +1643,7 @@ TEST_F(VarnoluxEditorTest, TheFineEditWindowIsWideEnoughForItsTitleAndOnTheScree
     const std::string name = host.ParameterName(amount);
     ASSERT_EQ(name.back(), ' ');
     Click(m_display, kReadOuts.x + 26, kReadOuts.y + 143);
+    ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
     Key(m_display, XK_e);
     Window edit = 0;
     ASSERT_TRUE(Eventually([&] { return (edit = TopLevelNamed(m_display, name.c_str())) != 0; })) << name;

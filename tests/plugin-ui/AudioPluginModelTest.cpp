@@ -165,71 +165,101 @@ TEST_F(AudioPluginModelTest, TheSharedModelIsLoadedOnceAndLivesWhileAnInstanceUs
 }
 
 // The models of the plug-in's thread run their timers on the thread's serializer, on one base period: a 15 ms and
-// a 50 ms timer run every 20 ms and 50 ms, and their counts start again when another model is built. The test
-// ticks the serializer itself, on its thread.
-TEST_F(AudioPluginModelTest, ModelTimersRunOnOneBasePeriodAndRestartWhenAModelIsBuilt)
+// a 50 ms timer run every 20 ms and 50 ms, and their counts start again when another instance builds a model of
+// any kind (one that it finds built in the cache is not built again). The test ticks the serializer itself, on its
+// thread.
+TEST(AudioPluginModelTimersTest, ModelTimersRunOnOneBasePeriodAndRestartWhenAnotherModelIsBuilt)
 {
-    Write(paths.m_shared, R"(<MODEL><TIMER id="fast" refresh_time_ms="15"/><TIMER id="slow" refresh_time_ms="50"/>)"
-                          R"(<REQUIRED_OBJECTS object_ids="fast.elapsed;slow.elapsed"/></MODEL>)");
-    Plugin::CAudioPluginModel first(&Plugin::NoModelHook);
-    first.Connect(&connections);
-    ASSERT_NE(first.GetSharedModel(), nullptr);
-    Tessik::System::CMessageLoopThread* thread = first.GetModelThread();
-    Tessik::System::CTimerSerializer& serializer = thread->GetTimerSerializer();
-    EXPECT_EQ(first.GetSharedModel()->GetTimerProvider(), &serializer);
-    struct CRuns
+    using CModelOf = ISkinModel* (Plugin::CAudioPluginModel::*)();
+    using CFileOf = std::string CModelPaths::*;
+    const struct
     {
-        int count = 0;
-        void Add() { ++count; }
-    } fast, slow;
-    Tessik::Core::TCommand<CRuns> onFast(&fast, &CRuns::Add);
-    Tessik::Core::TCommand<CRuns> onSlow(&slow, &CRuns::Add);
-    auto elapsed = [&](const char* id) {
-        return Tessik::AppEngine::LookupObject<Tessik::Core::IEventProvider>(
-            first.GetSharedModel()->GetExposedObjects(), id, false);
+        const char* name;
+        CFileOf timersFile;
+        CModelOf timersModel;
+        CFileOf laterFile;
+        CModelOf laterModel;
+    } cases[] = {
+        {"the shared model's timers, an instance model", &CModelPaths::m_shared,
+         &Plugin::CAudioPluginModel::GetSharedModel, &CModelPaths::m_model, &Plugin::CAudioPluginModel::GetModel},
+        {"the shared model's timers, a global model", &CModelPaths::m_shared,
+         &Plugin::CAudioPluginModel::GetSharedModel, &CModelPaths::m_global,
+         &Plugin::CAudioPluginModel::GetGlobalModel},
+        {"the global model's timers, a shared model", &CModelPaths::m_global,
+         &Plugin::CAudioPluginModel::GetGlobalModel, &CModelPaths::m_shared,
+         &Plugin::CAudioPluginModel::GetSharedModel},
     };
-    auto onThread = [&](const std::function<void()>& call) {
-        TessikTest::CFunctionCommand command(call);
-        ASSERT_TRUE(thread->Invoke(&command, false));
-    };
-    ASSERT_NE(elapsed("fast.elapsed"), nullptr);
-    ASSERT_NE(elapsed("slow.elapsed"), nullptr);
-    onThread([&] {
-        serializer.Enable(false);
-        elapsed("fast.elapsed")->AddListener(&onFast);
-        elapsed("slow.elapsed")->AddListener(&onSlow);
-    });
-    auto tick = [&](int ticks) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        CModelPaths paths(tree);
+        CRecordingConnections connections;
+        connections.dataPaths = &paths;
+        Write(paths.*c.timersFile, R"(<MODEL><TIMER id="fast" refresh_time_ms="15"/>)"
+                                   R"(<TIMER id="slow" refresh_time_ms="50"/>)"
+                                   R"(<REQUIRED_OBJECTS object_ids="fast.elapsed;slow.elapsed"/></MODEL>)");
+        Plugin::CAudioPluginModel first(&Plugin::NoModelHook);
+        first.Connect(&connections);
+        ISkinModel* timers = (first.*c.timersModel)();
+        ASSERT_NE(timers, nullptr);
+        Tessik::System::CMessageLoopThread* thread = first.GetModelThread();
+        Tessik::System::CTimerSerializer& serializer = thread->GetTimerSerializer();
+        EXPECT_EQ(timers->GetTimerProvider(), &serializer);
+        struct CRuns
+        {
+            int count = 0;
+            void Add() { ++count; }
+        } fast, slow;
+        Tessik::Core::TCommand<CRuns> onFast(&fast, &CRuns::Add);
+        Tessik::Core::TCommand<CRuns> onSlow(&slow, &CRuns::Add);
+        auto elapsed = [&](const char* id) {
+            return Tessik::AppEngine::LookupObject<Tessik::Core::IEventProvider>(timers->GetExposedObjects(), id,
+                                                                                 false);
+        };
+        auto onThread = [&](const std::function<void()>& call) {
+            TessikTest::CFunctionCommand command(call);
+            ASSERT_TRUE(thread->Invoke(&command, false));
+        };
+        ASSERT_NE(elapsed("fast.elapsed"), nullptr);
+        ASSERT_NE(elapsed("slow.elapsed"), nullptr);
         onThread([&] {
-            for (int i = 0; i < ticks; ++i)
-                serializer.Execute();
+            serializer.Enable(false);
+            elapsed("fast.elapsed")->AddListener(&onFast);
+            elapsed("slow.elapsed")->AddListener(&onSlow);
         });
-    };
-    EXPECT_EQ(serializer.GetBasePeriod(), 10);
-    tick(3);
-    EXPECT_EQ(fast.count, 1);
-    EXPECT_EQ(slow.count, 0);
+        auto tick = [&](int ticks) {
+            onThread([&] {
+                for (int i = 0; i < ticks; ++i)
+                    serializer.Execute();
+            });
+        };
+        EXPECT_EQ(serializer.GetBasePeriod(), 10);
+        tick(3);
+        EXPECT_EQ(fast.count, 1);
+        EXPECT_EQ(slow.count, 0);
 
-    // Another instance builds its own model: the counts start again, so the slow timer, 30 ms into its period,
-    // is 50 ms from its next run again.
-    Write(paths.m_model, "<MODEL/>");
-    Plugin::CAudioPluginModel second(&Plugin::NoModelHook);
-    second.Connect(&connections);
-    ASSERT_NE(second.GetModel(), nullptr);
-    tick(2);
-    EXPECT_EQ(fast.count, 2);
-    EXPECT_EQ(slow.count, 0);
-    tick(3);
-    EXPECT_EQ(fast.count, 3);
-    EXPECT_EQ(slow.count, 1);
+        // Another instance builds a model of its own: the counts start again, so the slow timer, 30 ms into its
+        // period, is 50 ms from its next run again.
+        Write(paths.*c.laterFile, "<MODEL/>");
+        Plugin::CAudioPluginModel second(&Plugin::NoModelHook);
+        second.Connect(&connections);
+        EXPECT_NE((second.*c.laterModel)(), nullptr);
+        EXPECT_EQ((second.*c.timersModel)(), timers) << "found in the cache, not built again";
+        tick(2);
+        EXPECT_EQ(fast.count, 2);
+        EXPECT_EQ(slow.count, 0);
+        tick(3);
+        EXPECT_EQ(fast.count, 3);
+        EXPECT_EQ(slow.count, 1);
 
-    onThread([&] {
-        elapsed("fast.elapsed")->RemoveListener(&onFast);
-        elapsed("slow.elapsed")->RemoveListener(&onSlow);
-        serializer.Enable(true);
-    });
-    second.Connect(nullptr);
-    first.Connect(nullptr);
+        onThread([&] {
+            elapsed("fast.elapsed")->RemoveListener(&onFast);
+            elapsed("slow.elapsed")->RemoveListener(&onSlow);
+            serializer.Enable(true);
+        });
+        second.Connect(nullptr);
+        first.Connect(nullptr);
+    }
 }
 
 TEST_F(AudioPluginModelTest, TheInstanceModelIsParsedInTwoPassesAroundThePublication)
