@@ -6,8 +6,9 @@
 #include "plugin/vst2/VSTTransportInfo.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace TessikExt::VSTPlugin {
@@ -17,6 +18,36 @@ using namespace Tessik;
 namespace {
 
 constexpr double kSilenceThreshold = 1e-10;
+// The largest float within the threshold, as bits: a float's magnitude within it compares as an integer
+// no greater than these, and a NaN's as one greater.
+constexpr std::uint32_t kSilentBits = [] {
+    const float threshold = static_cast<float>(kSilenceThreshold);
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(threshold);
+    return static_cast<double>(threshold) <= kSilenceThreshold ? bits : bits - 1;
+}();
+constexpr std::uint32_t kMagnitudeBits = 0x7fffffffu;
+
+// Whether every sample is within the silence threshold (a NaN is not). A stretch is tested whole, without
+// a branch for each sample, so that the test runs as vectors: a silent block reads every sample of every
+// channel, and a loop that looked at one sample at a time cost a silent block more than the rest of its path.
+bool IsSilent(const float* samples, int n)
+{
+    constexpr int kStretch = 32;
+    int i = 0;
+    for (; i + kStretch <= n; i += kStretch) {
+        std::uint32_t bits[kStretch];
+        std::memcpy(bits, samples + i, sizeof(bits));
+        std::uint32_t loud = 0;
+        for (std::uint32_t b : bits)
+            loud |= (b & kMagnitudeBits) > kSilentBits;
+        if (loud != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if ((std::bit_cast<std::uint32_t>(samples[i]) & kMagnitudeBits) > kSilentBits)
+            return false;
+    return true;
+}
 
 int InputCount(const DSP::IIOConfiguration* configuration)
 {
@@ -185,8 +216,7 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
         } else {
             record.SetBuffer(samples);
             record.SetStride(1);
-            for (int i = 0; silent && i < n; ++i)
-                silent = std::fabs(static_cast<double>(samples[i])) <= kSilenceThreshold;
+            silent = silent && IsSilent(samples, n);
         }
         record.SetOffset(0);
         record.SetSize(n);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,12 @@ protected:
     {
         in.assign(static_cast<std::size_t>(effect->numInputs), std::vector<float>(static_cast<std::size_t>(n), value));
         out.assign(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(static_cast<std::size_t>(n), 7.0f));
+        ProcessInOut(n);
+    }
+
+    // One block of n samples from in into out, as they stand.
+    void ProcessInOut(int n)
+    {
         std::vector<float*> inputs;
         std::vector<float*> outputs;
         for (auto& channel : in)
@@ -422,6 +429,51 @@ TEST_F(VSTPlugTest, SilenceIsDetectedAtOneTenthOfANanoUnit)
     Block(2e-10f);
     EXPECT_EQ(filter->silentBlocks.load(), 2);
     EXPECT_EQ(out[0][0], 2e-10f);
+}
+
+// One sample of one channel of an otherwise silent block of 200 (six whole stretches of 32 and a rest)
+// decides, wherever it is, as the threshold says for it alone.
+TEST_F(VSTPlugTest, ABlockIsSilentOnlyWhenEverySampleOfEveryChannelIsWithinTheThreshold)
+{
+    const float nearest = static_cast<float>(1e-10);
+    const struct
+    {
+        int channel;
+        int position;
+        float value;
+    } cases[] = {
+        {0, 0, 2e-10f},
+        {0, 31, -2e-10f},
+        {1, 32, 2e-10f},
+        {1, 191, 1.0f},
+        {1, 192, 2e-10f},
+        {0, 199, -1.0f},
+        {0, 150, std::numeric_limits<float>::quiet_NaN()},
+        {1, 70, std::numeric_limits<float>::infinity()},
+        {0, 100, -0.0f},
+        {0, 100, -0.9e-10f},
+        {1, 5, std::nextafter(nearest, 0.0f)},
+        {1, 5, nearest},
+        {1, 5, std::nextafter(nearest, 1.0f)},
+    };
+    Create();
+    int silentBlocks = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", sample " << c.position << ": " << c.value);
+        // A silent block counts once for each slice the plug-in core cuts it into.
+        const int start = filter->silentBlocks.load();
+        Block(0.0f, 200);
+        const int slices = filter->silentBlocks.load() - start;
+        ASSERT_GT(slices, 0);
+        in[static_cast<std::size_t>(c.channel)][static_cast<std::size_t>(c.position)] = c.value;
+        const int before = filter->silentBlocks.load();
+        ProcessInOut(200);
+        const bool silent = std::fabs(static_cast<double>(c.value)) <= 1e-10;
+        EXPECT_EQ(filter->silentBlocks.load() - before, silent ? slices : 0);
+        silentBlocks += silent ? 1 : 0;
+    }
+    // The float nearest the threshold lies above it.
+    EXPECT_EQ(silentBlocks, 3);
 }
 
 TEST_F(VSTPlugTest, AudioPassesThroughAndBypassCrossfadesIdenticalSignals)
