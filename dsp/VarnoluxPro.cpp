@@ -631,10 +631,6 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
         return any;
     }
     queued = inPlace || m_queue.QueueBlock(block) || queued;
-    // A quarter of the block, and at most 2 ms: the host runs its other plug-ins' blocks meanwhile, and the
-    // worker takes this block long before the next one comes.
-    if (const double rate = GetSampleRate(); rate > 0 && block.sampleCount > 0)
-        m_gatherMicroseconds = static_cast<int>(std::min(kMaxGatherMicroseconds, 250000.0 * block.sampleCount / rate));
     if (queued)
         SignalWorker(true, IsWorkDue(block.sampleCount));
     return queued;
@@ -773,7 +769,10 @@ void CVarnoluxPro::SignalWorker(bool queued, bool wake)
         m_wakeHeld = true;
         m_heldMayWait = m_heldMayWait && mayWait;
     } else {
-        m_queue.SignalWorker(mayWait, m_gatherMicroseconds);
+        // The woken thread looks at once, without waiting for the blocks of other instances: it is woken only
+        // for a frame, slower than the host is at the next instance's block, and finds theirs pending anyway;
+        // a wait would cost its thread a timer sleep, one more context switch for every frame.
+        m_queue.SignalWorker(mayWait);
     }
 }
 
@@ -782,12 +781,11 @@ void CVarnoluxPro::WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second)
     System::CWorkerThreadsPool* pool = first.m_queue.GetWorkerPool();
     if (first.m_wakeHeld && second.m_wakeHeld && pool != nullptr && pool == second.m_queue.GetWorkerPool()) {
         System::IPoolWorkerTask* tasks[] = {first.m_queue.GetWorkerTask(), second.m_queue.GetWorkerTask()};
-        pool->TriggerTogether(tasks, 2, first.m_heldMayWait && second.m_heldMayWait,
-                              std::min(first.m_gatherMicroseconds, second.m_gatherMicroseconds));
+        pool->TriggerTogether(tasks, 2, first.m_heldMayWait && second.m_heldMayWait);
     } else {
         for (CVarnoluxPro* filter : {&first, &second})
             if (filter->m_wakeHeld)
-                filter->m_queue.SignalWorker(filter->m_heldMayWait, filter->m_gatherMicroseconds);
+                filter->m_queue.SignalWorker(filter->m_heldMayWait);
     }
     for (CVarnoluxPro* filter : {&first, &second}) {
         filter->m_wakeHeld = false;

@@ -168,13 +168,6 @@ private:
     // Processing thread: the worker's takes counted when queued work was last signalled.
     std::uint32_t m_takesAtSignal = 0;
     bool m_takesSignalled = false;
-    // How long a pool thread woken for a block waits for the blocks of other instances before it looks: not
-    // at all. A block wakes the worker only when a frame is due, and the woken thread, slower at the frame
-    // than the host is at the next instance's block, finds the other instances' blocks pending anyway; the
-    // wait cost its thread a timer sleep, one more context switch for every frame (BM_PacedStereoPlugins/
-    // 2048/512/16: 143 switches a second with the wait, 119 without, as many as one instance takes).
-    static constexpr double kMaxGatherMicroseconds = 0;
-    int m_gatherMicroseconds = 0;
     // Written by the processing thread: whether the last block took the offline path (a host rendering
     // offline, or blocks that come as a render). Its blocks are then analysed before they return and
     // published without giving way to the worker, so that every render of the same audio gives the same

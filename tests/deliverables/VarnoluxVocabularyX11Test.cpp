@@ -101,8 +101,8 @@ TEST(VarnoluxVocabularyTableTest, EveryFamilyAdderOfTheLayersIsInTheTable)
             const std::string source = text.str();
             if (source.find("CSkinUIVocabulary") == std::string::npos)
                 continue;
-            for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration); it != std::sregex_iterator();
-                 ++it)
+            for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration);
+                 it != std::sregex_iterator(); ++it)
                 declared.insert((*it)[1]);
         }
     }
@@ -394,7 +394,8 @@ TEST_F(VarnoluxVocabularyTest, TheSkinRendererKnowsEveryTagOfEveryLayerOverEithe
         SCOPED_TRACE(mode[1] + (mode.size() > 2 ? " about box" : ""));
         std::error_code ignored;
         fs::remove(log, ignored);
-        ASSERT_TRUE(Vocabulary::RunSkinRender(TESSIK_SKINRENDER, skin.string(), (s_folder / "render.png").string(), mode));
+        ASSERT_TRUE(
+            Vocabulary::RunSkinRender(TESSIK_SKINRENDER, skin.string(), (s_folder / "render.png").string(), mode));
         EXPECT_EQ(UnknownTags(log), std::vector<std::string>{});
     }
 }
