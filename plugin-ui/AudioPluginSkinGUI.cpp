@@ -104,9 +104,8 @@ void CAudioPluginSkinGUI::DeleteSkinWidget()
     AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
     if (skin == nullptr)
         return;
+    // Also when the window went without us: what runs on the skin widget's timers stops first.
     m_window->Destroy();
-    // Also when the window went without us: the copies' timer runs on the skin widget.
-    m_stateCopies->Stop();
     m_tracking->Follow(*skin, false);
     m_stateFormat->KeepSkinState(*skin);
     skin->Unload();

@@ -97,16 +97,17 @@ Core::CEventProvider& CPresetState::GetActionsChangedEvent()
 
 void CPresetState::FollowPresetsManager(System::ITimerProvider* timers)
 {
-    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
-    if (presets == nullptr)
-        return;
-    if (timers != nullptr) {
-        m_refreshAdapter = std::make_unique<System::CTimerCommandAdapter>(timers, &m_refreshCommand, false);
-        presets->GetPresetChangedEvent().AddListener(&m_presetsChangedCommand);
-        return;
-    }
-    presets->GetPresetChangedEvent().RemoveListener(&m_presetsChangedCommand);
+    // The manager followed and the timers are let go whatever the connections hold now.
+    if (m_followed != nullptr)
+        m_followed->GetPresetChangedEvent().RemoveListener(&m_presetsChangedCommand);
+    m_followed = nullptr;
     m_refreshAdapter.reset();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
+    if (timers == nullptr || presets == nullptr)
+        return;
+    m_refreshAdapter = std::make_unique<System::CTimerCommandAdapter>(timers, &m_refreshCommand, false);
+    presets->GetPresetChangedEvent().AddListener(&m_presetsChangedCommand);
+    m_followed = presets;
 }
 
 void CPresetState::OnPresetsChanged()

@@ -48,7 +48,7 @@ public:
     // Fired when what enables the preset actions may have changed.
     Core::CEventProvider& GetActionsChangedEvent();
     // While the skin window exists, on its timers: a change the presets manager reports (from any thread) is read
-    // at the next tick.
+    // at the next tick. Null lets go of the timers and the manager.
     void FollowPresetsManager(System::ITimerProvider* timers);
 
 private:
@@ -66,6 +66,7 @@ private:
     Core::TCommand<CPresetState> m_refreshCommand{this, &CPresetState::RefreshPresetState};
     Core::TCommand<CPresetState> m_presetsChangedCommand{this, &CPresetState::OnPresetsChanged};
     std::unique_ptr<System::CTimerCommandAdapter> m_refreshAdapter;
+    IPresetsManager* m_followed = nullptr;
 };
 
 // The plug-in state through the clipboard, under the category of this product.

@@ -18,9 +18,12 @@ constexpr int kPeriodicCommandMs = 100;
 
 bool CSkinWindow::Create(void* parent)
 {
+    // A window taken down with its parent left what it started bound to the skin.
+    Destroy();
     AppEngine::CGUISkinWidget& skin = *m_context.GetSkin();
     if (!skin.CreateIn(static_cast<Win::HWND>(parent)))
         return false;
+    m_bound = true;
     skin.GetSizeChangedEvent().AddListener(&m_sizeCommand);
     if (Core::ICommand* periodic = m_context.GetConnections().GetPeriodicCommand())
         m_periodicRunning = skin.GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
@@ -33,8 +36,11 @@ bool CSkinWindow::Create(void* parent)
 
 void CSkinWindow::Destroy()
 {
-    if (!m_context.IsSkinCreated())
+    // Also when the window went without us (its parent destroyed, a hidden one with the host's editor): the
+    // timers and listeners below stay on the skin widget until they are let go here, before it is deleted.
+    if (!m_bound)
         return;
+    m_bound = false;
     AppEngine::CGUISkinWidget& skin = *m_context.GetSkin();
     m_stateCopies.Stop();
     skin.GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
@@ -42,7 +48,8 @@ void CSkinWindow::Destroy()
         skin.GetTimerProvider().StopTimer(m_context.GetConnections().GetPeriodicCommand(), false);
     m_periodicRunning = false;
     m_presetState.FollowPresetsManager(nullptr);
-    skin.Destroy();
+    if (skin.IsCreated())
+        skin.Destroy();
     if (IConnectNotify* notify = m_context.GetConnections().GetConnectNotify())
         notify->SetGUIConnected(false);
 }

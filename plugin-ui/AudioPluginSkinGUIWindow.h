@@ -21,6 +21,7 @@ public:
 
     // The window of the loaded skin widget as a child of the parent; false when it could not be made.
     bool Create(void* parent);
+    // The window and what started with it; the skin widget exists until this ran.
     void Destroy();
     // Fired at once while the window exists, or at the end of the load in progress.
     void ReportSizeChange();
@@ -39,6 +40,8 @@ private:
     CPresetState& m_presetState;
     CStateCopies& m_stateCopies;
     void* m_parent = nullptr;
+    // From a Create that made the window to the next Destroy, whether or not the window still exists.
+    bool m_bound = false;
     bool m_periodicRunning = false;
     bool m_loading = false;
     Core::CEventProvider m_sizeChangedEvent;
