@@ -67,6 +67,8 @@ bool LoadStarted(benchmark::State& state, CVST2Host& host, const char* path, int
     return true;
 }
 
+// Blocks as fast as they come: once a second of audio has come in well faster than real time, the plug-in takes
+// them for a render and analyses each block before it returns, so this is what a render costs a block.
 void Process(benchmark::State& state, const char* path, int channels)
 {
     const int frames = static_cast<int>(state.range(0));
