@@ -14,8 +14,7 @@ struct CGUIConnectedFlag : Plugin::IConnectNotify
 };
 
 class SkinWindowLifetimeTest : public AudioPluginSkinGUITest
-{
-};
+{};
 
 TEST_F(SkinWindowLifetimeTest, AWindowGoneWithItsParentIsLetGoOfByTheEditor)
 {
