@@ -2,7 +2,6 @@
 // characters from the display's text or the layer's US layout, and accelerator tables.
 #include "platform/win/Keyboard.h"
 
-#include "platform/win/Focus.h"
 #include "platform/win/Input.h"
 #include "platform/win/LayerState.h"
 #include "platform/win/MessageQueue.h"
@@ -189,17 +188,17 @@ void RawKeyEvent(UINT virtualKey, UINT scanCode, bool down, bool extended, const
     const bool wasDown = RecordKey(static_cast<int>(vk), down, static_cast<int>(vk));
     if (down && !IsModifier(vk) && DeliverHotKey(vk, wasDown))
         return;
-    const HWND focus = GetFocus();
-    const HWND target = focus ? focus : GetActiveWindow();
-    if (!target)
-        return;
     const bool alt = GetKeyState(VK_MENU) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    // Alt keys (and F10, and every key while no window has the focus) are system keys.
-    const bool system = !control && (alt || vk == VK_MENU || vk == VK_F10 || !focus);
+    // Alt keys and F10 are system keys, and so is every key without Control while no window has the focus. The
+    // window is the one that has the focus when the key is taken from the queue, not now: a click read in the same
+    // batch may move the focus before the key's turn comes.
+    const bool system = !control && (alt || vk == VK_MENU || vk == VK_F10);
+    const UINT plain = down ? WM_KEYDOWN : WM_KEYUP;
+    const UINT systemKey = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
     MSG msg;
-    msg.hwnd = target;
-    msg.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    msg.message = system ? systemKey : plain;
+    msg.messageWithoutFocus = control ? plain : systemKey;
     msg.wParam = vk;
     DWORD bits = 1 | ((scanCode & 0xFF) << 16);
     if (extended)

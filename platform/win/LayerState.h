@@ -193,7 +193,8 @@ bool HandleOneSent(const std::shared_ptr<ThreadQueue>& queue);
 void PurgeWindowLocked(Window& window);
 
 // Queues a message as input is queued: with its own time and pointer position, at the end or (the
-// characters TranslateMessage makes) at the front.
+// characters TranslateMessage makes) at the front. Keyboard input read from the display (messageWithoutFocus set)
+// waits in the calling thread's queue for the window that has the focus when it is taken.
 bool PostInputMessage(const MSG& msg, bool atFront);
 
 // Geometry changed: the areas a child left and took in its parent need painting, a resized

@@ -4,6 +4,7 @@
 
 #include "platform/win/Display.h"
 #include "platform/win/Error.h"
+#include "platform/win/Focus.h"
 #include "platform/win/LayerState.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Modal.h"
@@ -177,7 +178,10 @@ bool HandleOneSent(const std::shared_ptr<ThreadQueue>& queue)
 bool PostInputMessage(const MSG& msg, bool atFront)
 {
     std::shared_ptr<ThreadQueue> target;
-    {
+    if (msg.messageWithoutFocus) {
+        // Its window is chosen when it is taken out; the reading thread's focus decides.
+        target = CurrentQueue();
+    } else {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
         Window* window = FindLocked(msg.hwnd);
@@ -185,6 +189,8 @@ bool PostInputMessage(const MSG& msg, bool atFront)
             return false;
         target = window->queue;
     }
+    if (!target)
+        return false;
     {
         std::lock_guard<std::mutex> lock(target->mutex);
         if (!target->alive)
@@ -247,6 +253,21 @@ bool WindowMatches(HWND hwnd, HWND filter, const std::vector<HWND>& allowed)
     return std::find(allowed.begin(), allowed.end(), hwnd) != allowed.end();
 }
 
+// Keyboard input belongs to the window that has the focus when it is taken from the queue (the active window, as a
+// system key, when none has); false when there is neither and nobody can read it.
+bool GiveToFocus(MSG& msg, HWND focus, HWND active)
+{
+    if (!msg.messageWithoutFocus)
+        return true;
+    if (!focus && !active)
+        return false;
+    msg.hwnd = focus ? focus : active;
+    if (!focus)
+        msg.message = msg.messageWithoutFocus;
+    msg.messageWithoutFocus = 0;
+    return true;
+}
+
 BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT removeFlags)
 {
     auto queue = CurrentQueue();
@@ -260,14 +281,25 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
         const ULONGLONG now = GetTickCount64();
         const HWND paint =
             InRange(WM_PAINT, filterMin, filterMax) ? FindWindowToPaint(*queue, filter, allowed) : nullptr;
+        // Read before the queue's lock: the state lock comes first.
+        const HWND focus = GetFocus();
+        const HWND active = focus ? nullptr : GetActiveWindow();
         bool found = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
             queue->seenSerial = queue->postSerial;
-            for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
-                if (!InRange(it->message, filterMin, filterMax) || !WindowMatches(it->hwnd, filter, allowed))
+            for (auto it = queue->posted.begin(); it != queue->posted.end();) {
+                MSG candidate = *it;
+                if (!GiveToFocus(candidate, focus, active)) {
+                    it = queue->posted.erase(it);
                     continue;
-                *msg = *it;
+                }
+                if (!InRange(candidate.message, filterMin, filterMax) ||
+                    !WindowMatches(candidate.hwnd, filter, allowed)) {
+                    ++it;
+                    continue;
+                }
+                *msg = candidate;
                 if (remove)
                     queue->posted.erase(it);
                 found = true;

@@ -25,7 +25,8 @@ void RawMouseWheel(POINT screen, int delta, bool horizontal);
 
 // A key went down (again, for an auto-repeat) or up. text is what the display's layout gives the press
 // (UTF-8, may be null or empty: the layer's own layout then answers TranslateMessage); VK_PACKET with a
-// text types that text. Left/right modifier keys also set the generic one.
+// text types that text. Left/right modifier keys also set the generic one. The key message goes to the window
+// that has the focus when it is taken from the queue.
 void RawKeyEvent(UINT virtualKey, UINT scanCode, bool down, bool extended, const char* text);
 
 } // namespace Tessik::Win::Detail

@@ -72,6 +72,9 @@ struct MSG
     POINT pt;
     // The layer's own tag on keyboard input: which raw key event (and its text) the message came from.
     DWORD lPrivate = 0;
+    // Keyboard input waiting in the queue: the message it becomes when no window has the focus. Non-zero until the
+    // queue hands the key to the window that has the focus as it is taken out.
+    UINT messageWithoutFocus = 0;
 };
 
 struct WNDCLASSEXA

@@ -392,6 +392,46 @@ TEST_F(InputTest, KeyStateSystemKeysHotKeysAndAccelerators)
     EXPECT_TRUE(DestroyAcceleratorTable(table));
 }
 
+// A key belongs to the window that has the focus when the key is taken from the queue: of one batch read from the
+// display, the key before a click goes to the window focused then, the key after it to the window the click
+// focused, also when the window that had the focus closes on losing it.
+TEST_F(InputTest, KeysReadWithAFocusingClickGoToTheWindowTheClickFocused)
+{
+    for (const bool closesOnLosingTheFocus : {false, true}) {
+        HWND a = Child(10, 10, 50, 50);
+        HWND b = Child(100, 10, 50, 50);
+        SetFocus(a);
+        g_behaviour[b].onMessage = [b](HWND, UINT message, WPARAM, LPARAM) {
+            if (message == WM_LBUTTONDOWN)
+                SetFocus(b);
+        };
+        if (closesOnLosingTheFocus)
+            g_behaviour[a].onMessage = [a](HWND, UINT message, WPARAM, LPARAM) {
+                if (message == WM_KILLFOCUS)
+                    DestroyWindow(a);
+            };
+        g_seen.clear();
+        const POINT overB{230, 130};
+        Detail::RawKeyEvent('A', 'A', true, false, nullptr);
+        Detail::RawKeyEvent('A', 'A', false, false, nullptr);
+        Detail::RawMouseMove(overB);
+        Detail::RawMouseButton(overB, MouseButton::Left, true);
+        Detail::RawMouseButton(overB, MouseButton::Left, false);
+        Detail::RawKeyEvent('B', 'B', true, false, nullptr);
+        Detail::RawKeyEvent('B', 'B', false, false, nullptr);
+        Inject::Pump();
+        const Trace expected{{a, WM_KEYDOWN}, {a, WM_CHAR}, {a, WM_KEYUP},
+                             {b, WM_KEYDOWN}, {b, WM_CHAR}, {b, WM_KEYUP}};
+        EXPECT_EQ(Messages(WM_KEYFIRST, WM_KEYLAST), expected) << "closes: " << closesOnLosingTheFocus;
+        EXPECT_EQ(GetFocus(), b);
+        EXPECT_EQ(IsWindow(a) == FALSE, closesOnLosingTheFocus);
+        g_behaviour.clear();
+        DestroyWindow(b);
+        if (IsWindow(a))
+            DestroyWindow(a);
+    }
+}
+
 TEST_F(InputTest, FocusMovesWithSetFocusActivationAndClicks)
 {
     HWND a = Child(10, 10, 50, 50);
