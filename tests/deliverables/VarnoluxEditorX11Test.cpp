@@ -2,6 +2,7 @@
 // shown inside the host's X window, idle calls at a host's rate, a close and a reopen that does not read the
 // skin again, and the plug-in deleted with its editor open, leaving no X window and no X error; and with its
 // factory skin, fed a 1 kHz tone in real time, the spectrum and the centre frequency the screen shows.
+#include "tests/deliverables/EditorX11Support.h"
 #include "tools/EditorHost.h"
 #include "tools/VST2Host.h"
 
@@ -30,6 +31,7 @@
 
 namespace {
 
+using namespace Tessik::Tests::EditorX11;
 using namespace Tessik::Tools;
 using namespace Tessik::VST2;
 namespace fs = std::filesystem;
@@ -192,65 +194,6 @@ int PeakColumn(const CPicture& curves)
         }
     return first < 0 ? -1 : (first + last) / 2;
 }
-
-// A thread of the host's: runs the calls it is handed, one after the other.
-class CHostThread
-{
-public:
-    CHostThread() : m_thread([this] { Serve(); }) {}
-    ~CHostThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    CHostThread(const CHostThread&) = delete;
-    CHostThread& operator=(const CHostThread&) = delete;
-
-    void Post(std::function<void()> call)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_call = std::move(call);
-        m_changed.notify_all();
-    }
-    // Until the call handed over has run; false when it did not within a generous bound.
-    bool Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(120), [this] { return !m_call; });
-    }
-    bool Run(std::function<void()> call)
-    {
-        Post(std::move(call));
-        return Wait();
-    }
-
-private:
-    void Serve()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_stop || m_call; });
-            if (!m_call)
-                return;
-            const std::function<void()> call = m_call;
-            lock.unlock();
-            call();
-            lock.lock();
-            m_call = nullptr;
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::function<void()> m_call;
-    bool m_stop = false;
-    std::thread m_thread;
-};
 
 // The process's open sockets: every X connection is one.
 int OpenSockets()
@@ -940,119 +883,6 @@ TEST_F(VarnoluxEditorTest, ARunawayTimerScriptCostsOneIdleItsBudgetOnceAndTheEdi
     EXPECT_EQ(g_xErrors, 0);
 }
 
-// The editor on a host thread of its own that idles it at a host's rate, so that the test's thread can drive
-// the screen while a menu or a box of the editor runs its modal loop inside an idle call.
-class CIdlingEditor
-{
-public:
-    CIdlingEditor(CVST2Host& host, void* parent) : m_host(host)
-    {
-        m_thread.Run([&] { m_opened = host.Dispatch(effEditOpen, 0, 0, parent) == 1; });
-        if (m_opened)
-            m_thread.Post([this] {
-                while (!m_stop.load()) {
-                    m_host.Dispatch(effEditIdle);
-                    {
-                        const std::lock_guard<std::mutex> lock(m_idleMutex);
-                        ++m_idleCalls;
-                    }
-                    m_idleChanged.notify_all();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                }
-            });
-    }
-    ~CIdlingEditor()
-    {
-        m_stop = true;
-        m_thread.Wait();
-        m_thread.Run([&] { m_host.Dispatch(effEditClose); });
-    }
-    CIdlingEditor(const CIdlingEditor&) = delete;
-    CIdlingEditor& operator=(const CIdlingEditor&) = delete;
-    bool Opened() const { return m_opened; }
-    // Until the editor has returned from that many more idle calls, each of which takes in the X events that came
-    // before it; false after a bound only a hung editor reaches. A menu's modal loop holds the idle call it runs in.
-    bool WaitForIdleCalls(int calls)
-    {
-        std::unique_lock<std::mutex> lock(m_idleMutex);
-        const int until = m_idleCalls + calls;
-        return m_idleChanged.wait_for(lock, std::chrono::seconds(60), [&] { return m_idleCalls >= until; });
-    }
-
-private:
-    CVST2Host& m_host;
-    std::mutex m_idleMutex;
-    std::condition_variable m_idleChanged;
-    int m_idleCalls = 0;
-    CHostThread m_thread;
-    std::atomic<bool> m_stop{false};
-    bool m_opened = false;
-};
-
-// The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
-// (menus and tooltips).
-int TopLevels(Display* display, bool popUps)
-{
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    int found = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            (attributes.override_redirect != 0) == popUps)
-            ++found;
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-int FramedTopLevels(Display* display)
-{
-    return TopLevels(display, false);
-}
-
-int PopUps(Display* display)
-{
-    return TopLevels(display, true);
-}
-
-// Waits a host's idle period, at most the times given, for the condition.
-bool Eventually(const std::function<bool()>& condition, int tries = 125)
-{
-    for (int i = 0; i < tries; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    return condition();
-}
-
-// A click of the first button there, and keys pressed and released one after the other, as the server takes them
-// in; the editor reads them at its next idle call. The layer gives a key to the window that has the focus when it
-// reads the key, so a key that needs the focus a click or a hover gives waits until the editor has taken that in.
-// Strokes of one key sent back to back mostly share the server's millisecond, which the layer reads as the key held
-// down and repeating.
-void Click(Display* display, int x, int y)
-{
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-}
-
-void Key(Display* display, KeySym symbol, int times = 1)
-{
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    for (int i = 0; i < times; ++i) {
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-    }
-    XSync(display, False);
-}
-
 // The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
 bool Shown(Display* display, Window parent, CIdlingEditor& editor)
 {
@@ -1450,28 +1280,6 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
         EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) < raised; })) << knob.name << " down";
         EXPECT_GT(host.GetParameter(index), before) << knob.name << ": one step down of two up";
     }
-}
-
-// The viewable top-level window of that name, or 0.
-Window TopLevelNamed(Display* display, const char* name)
-{
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        char* title = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &title) && title != nullptr && std::string(title) == name)
-            found = children[i];
-        if (title != nullptr)
-            XFree(title);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
 }
 
 // A value typed in the knob's edit window, a window of its own titled with the parameter's name: a text the

@@ -5,27 +5,21 @@
 // does not list fails the first test.
 #include "actions/SkinActionElements.h"
 #include "scripting/ScriptCanvas.h"
+#include "tests/deliverables/EditorX11Support.h"
 #include "tests/plugin-ui/SkinVocabularyTable.h"
 #include "tools/VST2Host.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -36,6 +30,7 @@ namespace AppEngine = Tessik::AppEngine;
 namespace Vocabulary = Tessik::Tests::SkinVocabulary;
 namespace fs = std::filesystem;
 using Tessik::Tools::CVST2Host;
+using namespace Tessik::Tests::EditorX11;
 
 // Each layer's family adders by name, those of the layers above the editor's too; the adders that only compose
 // these (the plug-in's start-up list) are what the table checks, and are left out.
@@ -112,135 +107,6 @@ TEST(VarnoluxVocabularyTableTest, EveryFamilyAdderOfTheLayersIsInTheTable)
         listed.insert(adder.first);
     for (const std::string& name : declared)
         EXPECT_EQ(listed.count(name), 1u) << name << " adds a family the table does not list";
-}
-
-// The host's thread of the editor: opens it in the host's window, calls its idle at a host's rate (25 Hz) until
-// it is told to stop, then closes it.
-class CHostedEditor
-{
-public:
-    CHostedEditor(CVST2Host& host, void* parent)
-        : m_thread([this, &host, parent] {
-              const bool opened = host.Dispatch(Tessik::VST2::effEditOpen, 0, 0, parent) == 1;
-              Count(opened ? 0 : -1);
-              while (opened && !m_stop.load()) {
-                  host.Dispatch(Tessik::VST2::effEditIdle);
-                  Count(1);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-              }
-              if (opened)
-                  host.Dispatch(Tessik::VST2::effEditClose);
-          })
-    {
-    }
-    ~CHostedEditor()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    CHostedEditor(const CHostedEditor&) = delete;
-    CHostedEditor& operator=(const CHostedEditor&) = delete;
-
-    int IdleCalls()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_idleCalls;
-    }
-    // Until the editor has opened and returned from that many idle calls since; false when it did not open or
-    // hung (a menu's modal loop holds the idle call it runs in).
-    bool WaitForIdleCalls(int calls)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_idleCalls != kNotYet; }))
-            return false;
-        const int until = m_idleCalls + calls;
-        return m_idleCalls >= 0 &&
-               m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_idleCalls >= until; });
-    }
-
-private:
-    static constexpr int kNotYet = -2;
-    void Count(int step)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_idleCalls = m_idleCalls == kNotYet ? step : m_idleCalls + step;
-        }
-        m_changed.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_idleCalls = kNotYet;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// Mapped override-redirect windows of the screen: menus and tooltips.
-int PopUps(Display* display)
-{
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    int found = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.override_redirect != 0)
-            ++found;
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-// A mapped top-level window of the screen whose title starts so, or none.
-Window TopLevelTitled(Display* display, const std::string& title)
-{
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &name) && name != nullptr && std::string(name).rfind(title, 0) == 0)
-            found = children[i];
-        if (name != nullptr)
-            XFree(name);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-// The condition, asked again each host idle period, at most the times given.
-bool Within(const std::function<bool()>& condition, int tries = 125)
-{
-    for (int i = 0; i < tries; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    return condition();
-}
-
-// Each input event with a pause after it, the time an idle call takes to read it.
-void Settle(Display* display)
-{
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-}
-
-void Press(Display* display, KeySym symbol)
-{
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    Settle(display);
 }
 
 // The user's skins folder of the stereo plug-in, which the plug-in makes below the user's settings.
@@ -332,51 +198,51 @@ TEST_F(VarnoluxVocabularyTest, TheEditorAndItsAboutBoxKnowEveryTagOfEveryLayer)
         const CRemovedFile written{userSkins / "0 every tag.xml"};
         std::ofstream(written.path) << skin;
 
-        CHostedEditor editor(host, reinterpret_cast<void*>(parent));
-        ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the editor opened and idles";
+        CIdlingEditor editor(host, reinterpret_cast<void*>(parent));
+        ASSERT_TRUE(editor.Opened());
+        ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the editor idles";
         const int before = PopUps(display);
-        XTestFakeMotionEvent(display, -1, 50, 50, CurrentTime);
-        Settle(display);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        Settle(display);
-        ASSERT_TRUE(Within([&] { return PopUps(display) > before; })) << "the menu opened";
-        // "Presets", then "Preset Skin": its first skin is the factory one, then a separator, then the user's.
-        for (const KeySym key : {XK_Home, XK_Down, XK_Right, XK_Home, XK_Down, XK_Return})
-            Press(display, key);
-        ASSERT_TRUE(Within([&] { return PopUps(display) == before; })) << "the menu closed";
+        Click(display, 50, 50);
+        ASSERT_TRUE(Eventually([&] { return PopUps(display) > before; })) << "the menu opened";
+        // "Presets", then "Preset Skin", once it is open: its first skin is the factory one, then a separator, then
+        // the user's.
+        Key(display, XK_Home);
+        Key(display, XK_Down);
+        Key(display, XK_Right);
+        ASSERT_TRUE(Eventually([&] { return PopUps(display) > before + 1; })) << "the skins menu opened";
+        Key(display, XK_Home);
+        Key(display, XK_Down);
+        Key(display, XK_Return);
+        ASSERT_TRUE(Eventually([&] { return PopUps(display) == before; })) << "the menu closed";
         // Bare, some elements miss what they need: the editor asks whether to choose another skin, in the idle
         // call that ran the menu, once the load has written its report. The report is read then: a cancel loads
         // the default skin, whose report takes the same file. Focused as a window manager focuses a new window,
         // the box takes the Escape key.
         const int idles = editor.IdleCalls();
         Window box = 0;
-        ASSERT_TRUE(Within([&] {
-            box = TopLevelTitled(display, "Error");
+        ASSERT_TRUE(Eventually([&] {
+            box = TopLevelNamed(display, "Error", true);
             return box != 0 || editor.IdleCalls() >= idles + 2;
         })) << "the load ended";
         ASSERT_TRUE(fs::exists(log)) << "the editor loaded the skin chosen";
         EXPECT_EQ(UnknownTags(log), std::vector<std::string>{}) << "in the editor";
         if (box != 0) {
             XSetInputFocus(display, box, RevertToParent, CurrentTime);
-            Press(display, XK_Escape);
-            ASSERT_TRUE(Within([&] { return TopLevelTitled(display, "Error") == 0; })) << "the box closed";
+            Key(display, XK_Escape);
+            ASSERT_TRUE(Eventually([&] { return TopLevelNamed(display, "Error", true) == 0; })) << "the box closed";
         }
         ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the editor idles on";
 
         // The about box, or the plain box in its place when its skin fails; either waits for the user.
-        XTestFakeMotionEvent(display, -1, 150, 50, CurrentTime);
-        Settle(display);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        Settle(display);
+        Click(display, 150, 50);
         Window about = 0;
-        ASSERT_TRUE(Within([&] { return (about = TopLevelTitled(display, "About ")) != 0; })) << "the about box";
+        ASSERT_TRUE(Eventually([&] { return (about = TopLevelNamed(display, "About ", true)) != 0; }))
+            << "the about box";
         ASSERT_TRUE(fs::exists(aboutLog)) << "the about box loaded its skin";
         EXPECT_EQ(UnknownTags(aboutLog), std::vector<std::string>{}) << "in the about box";
         XSetInputFocus(display, about, RevertToParent, CurrentTime);
-        Press(display, XK_Escape);
-        ASSERT_TRUE(Within([&] { return TopLevelTitled(display, "About ") == 0; })) << "the about box closed";
+        Key(display, XK_Escape);
+        ASSERT_TRUE(Eventually([&] { return TopLevelNamed(display, "About ", true) == 0; })) << "the about box closed";
         ASSERT_TRUE(editor.WaitForIdleCalls(2));
     }
     XDestroyWindow(display, parent);

@@ -1,0 +1,220 @@
+// What the tests of the plug-in's editor under X11 share: a host thread, the editor opened on one and idled at a
+// host's rate, the screen's top-level windows and pop-ups, and input sent as the server takes it in.
+#pragma once
+
+#include "tools/VST2Host.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Tessik::Tests::EditorX11 {
+
+// A thread of the host's: runs the calls it is handed, one after the other.
+class CHostThread
+{
+public:
+    CHostThread() : m_thread([this] { Serve(); }) {}
+    ~CHostThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    CHostThread(const CHostThread&) = delete;
+    CHostThread& operator=(const CHostThread&) = delete;
+
+    void Post(std::function<void()> call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_call = std::move(call);
+        m_changed.notify_all();
+    }
+    // Until the call handed over has run; false when it did not within a generous bound.
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(120), [this] { return !m_call; });
+    }
+    bool Run(std::function<void()> call)
+    {
+        Post(std::move(call));
+        return Wait();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_call; });
+            if (!m_call)
+                return;
+            const std::function<void()> call = m_call;
+            lock.unlock();
+            call();
+            lock.lock();
+            m_call = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_call;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// The editor on a host thread of its own that idles it at a host's rate, so that the test's thread can drive
+// the screen while a menu or a box of the editor runs its modal loop inside an idle call.
+class CIdlingEditor
+{
+public:
+    CIdlingEditor(Tools::CVST2Host& host, void* parent) : m_host(host)
+    {
+        m_thread.Run([&] { m_opened = host.Dispatch(VST2::effEditOpen, 0, 0, parent) == 1; });
+        if (m_opened)
+            m_thread.Post([this] {
+                while (!m_stop.load()) {
+                    m_host.Dispatch(VST2::effEditIdle);
+                    {
+                        const std::lock_guard<std::mutex> lock(m_idleMutex);
+                        ++m_idleCalls;
+                    }
+                    m_idleChanged.notify_all();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                }
+            });
+    }
+    ~CIdlingEditor()
+    {
+        m_stop = true;
+        m_thread.Wait();
+        m_thread.Run([&] { m_host.Dispatch(VST2::effEditClose); });
+    }
+    CIdlingEditor(const CIdlingEditor&) = delete;
+    CIdlingEditor& operator=(const CIdlingEditor&) = delete;
+    bool Opened() const { return m_opened; }
+    int IdleCalls()
+    {
+        const std::lock_guard<std::mutex> lock(m_idleMutex);
+        return m_idleCalls;
+    }
+    // Until the editor has returned from that many more idle calls, each of which takes in the X events that came
+    // before it; false after a bound only a hung editor reaches. A menu's modal loop holds the idle call it runs in.
+    bool WaitForIdleCalls(int calls)
+    {
+        std::unique_lock<std::mutex> lock(m_idleMutex);
+        const int until = m_idleCalls + calls;
+        return m_idleChanged.wait_for(lock, std::chrono::seconds(60), [&] { return m_idleCalls >= until; });
+    }
+
+private:
+    Tools::CVST2Host& m_host;
+    std::mutex m_idleMutex;
+    std::condition_variable m_idleChanged;
+    int m_idleCalls = 0;
+    CHostThread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_opened = false;
+};
+
+// The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
+// (menus and tooltips).
+inline int TopLevels(Display* display, bool popUps)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    int found = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            (attributes.override_redirect != 0) == popUps)
+            ++found;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+inline int FramedTopLevels(Display* display)
+{
+    return TopLevels(display, false);
+}
+
+inline int PopUps(Display* display)
+{
+    return TopLevels(display, true);
+}
+
+// The viewable top-level window of that title (with prefix, whose title starts so), or 0.
+inline Window TopLevelNamed(Display* display, const std::string& name, bool prefix = false)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes{};
+        char* title = nullptr;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display, children[i], &title) && title != nullptr &&
+            (prefix ? std::string(title).rfind(name, 0) == 0 : std::string(title) == name))
+            found = children[i];
+        if (title != nullptr)
+            XFree(title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Waits a host's idle period, at most the times given, for the condition.
+inline bool Eventually(const std::function<bool()>& condition, int tries = 125)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return condition();
+}
+
+// A click of the first button there, and keys pressed and released one after the other, as the server takes them
+// in; the editor reads them at its next idle call. Under Xvfb our client sets the X focus only once it has read a
+// click, so a key that needs the focus a click or a hover gives waits until the editor has taken that in. Strokes
+// of one key sent back to back mostly share the server's millisecond, which the layer reads as the key held down
+// and repeating.
+inline void Click(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+inline void Key(Display* display, KeySym symbol, int times = 1)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    for (int i = 0; i < times; ++i) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
+} // namespace Tessik::Tests::EditorX11
