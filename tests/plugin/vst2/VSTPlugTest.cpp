@@ -553,8 +553,11 @@ TEST_F(VSTPlugTest, ALatencyGrownOnTheAudioThreadReachesTheHostWithNothingPollin
     // The bound lies below the idle timer's next look, which would prepare anyway.
     const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     ASSERT_TRUE(filter->WaitForCompletedInits(prepared + 1, bound)) << "the loop prepared again";
-    // This block waits for the preparation's end, and reports the latency it prepared.
-    Block(0.1f);
+    // The first block after the preparation's end reports the latency it prepared; a block that comes while the
+    // preparation still holds the processing lock passes the filter by.
+    do
+        Block(0.1f);
+    while (effect->initialDelay != 32 && std::chrono::steady_clock::now() < bound);
     EXPECT_EQ(effect->initialDelay, 32);
     // The host notification is posted to this thread's queue, whose arrival ends each wait.
     while (host.counts[audioMasterIOChanged] == 0) {
