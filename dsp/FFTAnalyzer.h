@@ -1096,10 +1096,16 @@ private:
     // Built once for every analyser of that size; may lock and allocate.
     static std::shared_ptr<CShared> Shared(int n)
     {
-        static std::mutex mutex;
-        static std::map<int, std::weak_ptr<CShared>> shared;
-        const std::lock_guard<std::mutex> guard(mutex);
-        std::weak_ptr<CShared>& slot = shared[n];
+        struct CSizes
+        {
+            std::mutex mutex;
+            std::map<int, std::weak_ptr<CShared>> shared;
+        };
+        // Never destroyed, as the transform's tables: a host may exit with an analyser running, and its worker,
+        // joined only by the pool's own exit handler, keeps setting analysers up while the exit handlers run.
+        static CSizes& sizes = *new CSizes;
+        const std::lock_guard<std::mutex> guard(sizes.mutex);
+        std::weak_ptr<CShared>& slot = sizes.shared[n];
         if (std::shared_ptr<CShared> kept = slot.lock())
             return kept;
         auto made = std::make_shared<CShared>(n);

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -558,6 +559,48 @@ TEST(VarnoluxEntryTest, ExitWithAnInstanceStillOpenEndsCleanly)
                 });
                 other.join();
             }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A host may exit while an instance analyses: its audio thread goes on feeding blocks and changing the
+// precision, so that the worker sets analysers of new sizes up while the exit handlers run, until the pool's
+// own handler joins it. Whatever either reaches of the process's statics must still be whole.
+TEST(VarnoluxEntryTest, ExitWhileAnInstanceAnalysesEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            // Never closed, as the host exits; reachable, so the leak check does not count it.
+            static CVST2Host* open = nullptr;
+            open = new CVST2Host;
+            if (!open->Load(VARNOLUX_STEREO_PLUGIN, error))
+                std::_Exit(2);
+            open->Start(44100.0, 256);
+            static std::atomic<long> blocks{0};
+            std::thread audio([] {
+                AEffect* effect = open->GetEffect();
+                std::vector<float> left(256);
+                std::vector<float> right(256);
+                float* inputs[] = {left.data(), right.data()};
+                float* outputs[] = {left.data(), right.data()};
+                for (long b = 0;; ++b) {
+                    for (int i = 0; i < 256; ++i)
+                        left[i] = right[i] = static_cast<float>(0.3 * std::sin(0.07 * static_cast<double>(i)));
+                    // "Precision": every block another transform size.
+                    effect->setParameter(effect, 1, static_cast<float>(b % 8) / 7.0f);
+                    effect->processReplacing(effect, inputs, outputs, 256);
+                    blocks.store(b + 1);
+                }
+            });
+            audio.detach();
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (blocks.load() < 200 && std::chrono::steady_clock::now() < bound)
+                std::this_thread::yield();
+            if (blocks.load() < 200)
+                std::_Exit(3);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
