@@ -64,9 +64,10 @@ private:
         int count = 0;
         L lock;
     };
+    // Never destroyed: a handle may still be taken or released while the process runs its exit handlers.
     static Record& GetRecord()
     {
-        static Record record;
+        static Record& record = *new Record;
         return record;
     }
 

@@ -33,8 +33,9 @@ class TTypeInfo : public IRTTypeInfo
 public:
     static const IRTTypeInfo* GetInstance()
     {
-        static const TTypeInfo instance;
-        return &instance;
+        // Never destroyed: any thread may still ask for an identity while the exit handlers run.
+        static const TTypeInfo* const instance = new TTypeInfo;
+        return instance;
     }
 
     const char* GetName() const override { return TTypeId<T>::Name; }

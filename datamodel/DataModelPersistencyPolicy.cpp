@@ -18,7 +18,8 @@ const char* ContextOf(const Containers::IConstNamedAttributes* attributes)
 
 const CDataModelPersistencyPolicy& CDataModelPersistencyPolicy::GetInstance()
 {
-    static const CDataModelPersistencyPolicy instance;
+    // Never destroyed: a state a timer or model thread restores while the host exits still asks it.
+    static const CDataModelPersistencyPolicy& instance = *new CDataModelPersistencyPolicy;
     return instance;
 }
 

@@ -16,12 +16,12 @@ namespace {
 
 using CEmptyDirty = CoreUtilities::TCollection<Core::CDirty, Core::IDirty>;
 
-// Process-wide empty holders: created on first use (thread-safe), destroyed at exit, shared by every
-// filter without outputs of that kind.
+// Process-wide empty holders: created on first use (thread-safe), shared by every filter without outputs of
+// that kind, never destroyed: an instance still open when the host exits reads them while the exit handlers run.
 template <typename T, int Tag = 0>
 T& Empty()
 {
-    static T holder;
+    static T& holder = *new T;
     return holder;
 }
 

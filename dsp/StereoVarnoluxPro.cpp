@@ -57,10 +57,11 @@ CCurvesInfo BuildCurvesInfo(const Audio::DSP::IConstCurvesInfo& stereo)
     return infos;
 }
 
-// Built once, by the first analyser, and kept until the library unloads.
+// Built once, by the first analyser, and never destroyed, as every static the analysers' threads reach: an
+// instance still open when the host exits goes on reading it while the exit handlers run.
 const CCurvesInfo& SharedCurvesInfo(const Audio::DSP::IConstCurvesInfo& stereo)
 {
-    static const CCurvesInfo infos = BuildCurvesInfo(stereo);
+    static const CCurvesInfo& infos = *new CCurvesInfo(BuildCurvesInfo(stereo));
     return infos;
 }
 
@@ -93,21 +94,21 @@ CStereoVarnoluxPro::CStereoVarnoluxPro(const CStereoVarnoluxPro& other)
 
 const Audio::DSP::IConstFilterProductInfo& CStereoVarnoluxPro::GetProductInfo() const
 {
-    static const Audio::DSP::CFilterProductInfo product("Ostrel Audio", "Stereo Varnolux Pro", "1.0",
-                                                        GetLeftFilter().GetProductInfo().GetLegalNotice(),
-                                                        "Spectrum Analyzer (Stereo)", 13, "");
+    static const Audio::DSP::CFilterProductInfo& product = *new Audio::DSP::CFilterProductInfo(
+        "Ostrel Audio", "Stereo Varnolux Pro", "1.0", GetLeftFilter().GetProductInfo().GetLegalNotice(),
+        "Spectrum Analyzer (Stereo)", 13, "");
     return product;
 }
 
 Math::IBinaryFunction& CStereoVarnoluxPro::GetAverageCombination()
 {
-    static Math::TBinaryFunction<&Math::FunctionsLibrary::Average> average;
+    static auto& average = *new Math::TBinaryFunction<&Math::FunctionsLibrary::Average>;
     return average;
 }
 
 Math::IBinaryFunction& CStereoVarnoluxPro::GetMaxCombination()
 {
-    static Math::TBinaryFunction<&Math::FunctionsLibrary::Max> max;
+    static auto& max = *new Math::TBinaryFunction<&Math::FunctionsLibrary::Max>;
     return max;
 }
 

@@ -137,7 +137,8 @@ struct CDescriptions
 
 const CDescriptions& Descriptions()
 {
-    static const CDescriptions descriptions;
+    // Never destroyed: threads of an instance still open when the host exits read them until the end.
+    static const CDescriptions& descriptions = *new CDescriptions;
     return descriptions;
 }
 

@@ -15,12 +15,15 @@ const Tessik::Audio::DSP::IConstFilterProductInfo& VarnoluxProductInfo(bool ster
 {
     using Tessik::Audio::DSP::CFilterProductInfo;
     if (stereo) {
-        static const CFilterProductInfo info(kMaker, "Ostrel's Varnolux Pro 2 (Stereo)", kVersion, kLegalNotice, "",
-                                             kAnalysisCategory, "OL Varnolux Pro 2 (Stereo)");
+        // Never destroyed: an instance still open when the host exits reads it while the exit handlers run.
+        static const CFilterProductInfo& info =
+            *new CFilterProductInfo(kMaker, "Ostrel's Varnolux Pro 2 (Stereo)", kVersion, kLegalNotice, "",
+                                    kAnalysisCategory, "OL Varnolux Pro 2 (Stereo)");
         return info;
     }
-    static const CFilterProductInfo info(kMaker, "Ostrel's Varnolux Pro 2 (Mono)", kVersion, kLegalNotice, "",
-                                         kAnalysisCategory, "OL Varnolux Pro 2 (Mono)");
+    static const CFilterProductInfo& info =
+        *new CFilterProductInfo(kMaker, "Ostrel's Varnolux Pro 2 (Mono)", kVersion, kLegalNotice, "", kAnalysisCategory,
+                                "OL Varnolux Pro 2 (Mono)");
     return info;
 }
 

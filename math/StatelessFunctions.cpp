@@ -8,13 +8,13 @@ namespace Tessik::Math {
 #define TESSIK_UNARY_PROTOTYPE_1(name)                                                                                 \
     const IFunction& Get##name##Function()                                                                             \
     {                                                                                                                  \
-        static const TFunction<&FunctionsLibrary::name> prototype;                                                     \
+        static const auto& prototype = *new TFunction<&FunctionsLibrary::name>;                                        \
         return prototype;                                                                                              \
     }
 #define TESSIK_BINARY_PROTOTYPE_1(name)                                                                                \
     const IBinaryFunction& Get##name##Function()                                                                       \
     {                                                                                                                  \
-        static const TBinaryFunction<&FunctionsLibrary::name> prototype;                                               \
+        static const auto& prototype = *new TBinaryFunction<&FunctionsLibrary::name>;                                  \
         return prototype;                                                                                              \
     }
 TESSIK_UNARY_FUNCTIONS(TESSIK_UNARY_PROTOTYPE)

@@ -108,7 +108,8 @@ struct CModelCache
 
 CModelCache& ModelCache()
 {
-    static CModelCache cache;
+    // Never destroyed: a model thread still running while the host exits reaches it until the end.
+    static CModelCache& cache = *new CModelCache;
     return cache;
 }
 

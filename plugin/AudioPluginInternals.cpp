@@ -332,8 +332,9 @@ void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
 
 IStaticSettings* CAudioPluginInternals::GetStaticSettings(const IPackageInfo* package)
 {
-    static CStaticSettings settings(package);
-    return &settings;
+    // Never destroyed: the timers of an instance still open when the host exits read them until the end.
+    static CStaticSettings* const settings = new CStaticSettings(package);
+    return settings;
 }
 
 CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName,

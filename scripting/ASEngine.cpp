@@ -57,15 +57,17 @@ namespace {
 
 constexpr char kLocalScript[] = "_LocalScript_";
 
+// Never destroyed, as the two below: a model thread still running while the host exits makes engines until the
+// end.
 std::mutex& RegistrationMutex()
 {
-    static std::mutex mutex;
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
 std::map<std::string, CASEngine::RegisterAPIFunction>& APIRegistrations()
 {
-    static std::map<std::string, CASEngine::RegisterAPIFunction> functions;
+    static auto& functions = *new std::map<std::string, CASEngine::RegisterAPIFunction>;
     return functions;
 }
 

@@ -585,7 +585,8 @@ bool RegisterASCollectionType(asIScriptEngine* engine, const char* typeName, con
 
 const IASScriptObjectKinds& GetDefaultScriptObjectKinds()
 {
-    static const CScriptObjectKinds kinds;
+    // Never destroyed: a model thread still running while the host exits reaches it until the end.
+    static const CScriptObjectKinds& kinds = *new CScriptObjectKinds;
     return kinds;
 }
 

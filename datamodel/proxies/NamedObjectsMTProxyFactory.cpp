@@ -266,10 +266,11 @@ Table BuildTable()
     return table;
 }
 
-// Built once, on first use by any thread; read without a lock afterwards.
+// Built once, on first use by any thread; read without a lock afterwards, and never destroyed: a model thread
+// still running while the host exits reads it until the end.
 const Table& GetTable()
 {
-    static const Table table = BuildTable();
+    static const Table& table = *new Table(BuildTable());
     return table;
 }
 

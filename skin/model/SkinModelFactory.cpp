@@ -34,7 +34,8 @@ std::atomic<IAppScriptEngineFactory*> g_defaultScriptEngineFactory{nullptr};
 
 std::vector<CSkinModelFactory::BuiltInTypesHook>& BuiltInTypesHooks()
 {
-    static std::vector<CSkinModelFactory::BuiltInTypesHook> hooks;
+    // Never destroyed: a model thread still running while the host exits makes models until the end.
+    static auto& hooks = *new std::vector<CSkinModelFactory::BuiltInTypesHook>;
     return hooks;
 }
 

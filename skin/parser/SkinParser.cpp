@@ -85,7 +85,8 @@ const char* InitialiseXmlLibrary()
         bool initialised = false;
         std::string failure;
     };
-    static CXmlLibrary library;
+    // Never terminated: a model thread still running while the host exits parses until the end.
+    static CXmlLibrary& library = *new CXmlLibrary;
     return library.initialised ? nullptr : library.failure.c_str();
 }
 
