@@ -260,7 +260,8 @@ private:
         Tessik::Core::CCharString text;
     };
     std::mutex m_chunkLock;
-    // Held by a state's read and write (effSetChunk, effGetChunk); after m_chunkLock where both are held.
+    // Held by a state's read and write (effSetChunk, effGetChunk) and by a preparation, which writes the audio
+    // settings a state's read reads; after m_chunkLock and before the processing lock where both are held.
     std::recursive_mutex m_stateLock;
     // A list: a text never moves while its thread may read it.
     std::list<CHandedChunk> m_chunks;

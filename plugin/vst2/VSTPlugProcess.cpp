@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace TessikExt::VSTPlugin {
 
@@ -75,6 +76,22 @@ public:
 
 private:
     Plugin::CAudioPluginInternals& m_internals;
+};
+
+// A preparation writes the audio settings that a state load on another thread reads: it holds the state lock
+// too, taken first, as a state load that prepares again takes the processing lock after it. The audio thread
+// takes neither.
+class CPreparationHold
+{
+public:
+    CPreparationHold(std::recursive_mutex& state, Plugin::CAudioPluginInternals& internals)
+        : m_state(state), m_processing(internals)
+    {
+    }
+
+private:
+    const std::lock_guard<std::recursive_mutex> m_state;
+    const CProcessingHold m_processing;
 };
 
 } // namespace
@@ -451,7 +468,7 @@ const DSP::IIOConfiguration* CVSTPlug::GetActiveIOConfiguration() const
 
 void CVSTPlug::Prepare()
 {
-    const CProcessingHold hold(m_internals);
+    const CPreparationHold hold(m_stateLock, m_internals);
     Plugin::CProcessSetup setup;
     setup.maxBlockSize = blockSize;
     setup.valueChangeSlots = 1;
@@ -470,7 +487,7 @@ void CVSTPlug::Prepare()
 
 void CVSTPlug::resume()
 {
-    const CProcessingHold hold(m_internals);
+    const CPreparationHold hold(m_stateLock, m_internals);
     // What a host sent while the plug-in slept is stale by now: the audio thread drops it before it takes the
     // first events or block after this resume, so that the filter's first block starts clean.
     m_resumeCount.fetch_add(1, std::memory_order_release);
@@ -485,7 +502,7 @@ void CVSTPlug::resume()
 void CVSTPlug::setSampleRate(float rate)
 {
     // The whole change under one hold: a block between its suspend and its resume would see half of it.
-    const CProcessingHold hold(m_internals);
+    const CPreparationHold hold(m_stateLock, m_internals);
     if (!m_resumed || rate == getSampleRate())
         return AudioEffectX::setSampleRate(rate);
     suspend();
@@ -495,7 +512,7 @@ void CVSTPlug::setSampleRate(float rate)
 
 void CVSTPlug::setBlockSize(VST2::VstInt32 size)
 {
-    const CProcessingHold hold(m_internals);
+    const CPreparationHold hold(m_stateLock, m_internals);
     if (!m_resumed || size == getBlockSize())
         return AudioEffectX::setBlockSize(size);
     suspend();

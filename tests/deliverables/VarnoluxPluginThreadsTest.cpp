@@ -134,7 +134,8 @@ TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
 }
 
 // Hosts change the sample rate and the block size on threads of their own while audio runs, at times two at
-// once: each change is made whole while the blocks meanwhile pass the filter by, and it stays resumed.
+// once, and load a state on a third (which reads the audio settings a change writes): each change is made whole
+// while the blocks meanwhile pass the filter by, and it stays resumed.
 TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProcessing)
 {
     CVST2Host host;
@@ -142,7 +143,12 @@ TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProces
     ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
     host.Start(44100.0, 256);
     AEffect* effect = host.GetEffect();
+    const std::vector<char> state = host.GetChunk();
     CAudioThread audio(effect);
+    std::thread loader([&] {
+        for (int i = 0; i < 30; ++i)
+            EXPECT_TRUE(host.SetChunk(state));
+    });
     auto changer = [&](float firstRate) {
         const float rates[] = {firstRate, 48000.0f, 96000.0f};
         const VstIntPtr sizes[] = {64, 512, 256};
@@ -154,6 +160,7 @@ TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProces
     std::thread other(changer, 88200.0f);
     changer(44100.0f);
     other.join();
+    loader.join();
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 32000.0f);
     effect->dispatcher(effect, effSetBlockSize, 0, 128, nullptr, 0.0f);
     audio.Stop();
