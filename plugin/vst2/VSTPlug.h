@@ -69,7 +69,8 @@ public:
     void resume() override;
     void suspend() override;
     // A change that arrives while the plug-in is resumed (a host may set the rate again at playback without
-    // suspending it) takes effect as a suspend, the change and a resume would.
+    // suspending it) takes effect as a suspend, the change and a resume would, but for the MIDI the host sent
+    // for the next block, which that block still gets.
     void setSampleRate(float rate) override;
     void setBlockSize(VST2::VstInt32 size) override;
     void processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames) override;
@@ -150,6 +151,8 @@ private:
     // Whether a due publication may hand anything over: false skips it.
     bool HasOutputsToHandOver(const DSP::IFilter& filter);
     void Prepare();
+    // A resume; afterSleep drops the MIDI sent before it, as a host's own resume does.
+    void Resume(bool afterSleep);
     bool GetPinProperties(int index, VST2::VstPinProperties* properties, bool input);
     void PostOrCall(Tessik::Core::ICommand& command, bool (VST2::AudioEffectX::*direct)());
     void OnIOChanged() { ioChanged(); }

@@ -487,10 +487,17 @@ void CVSTPlug::Prepare()
 
 void CVSTPlug::resume()
 {
+    Resume(true);
+}
+
+void CVSTPlug::Resume(bool afterSleep)
+{
     const CPreparationHold hold(m_stateLock, m_internals);
     // What a host sent while the plug-in slept is stale by now: the audio thread drops it before it takes the
-    // first events or block after this resume, so that the filter's first block starts clean.
-    m_resumeCount.fetch_add(1, std::memory_order_release);
+    // first events or block after this resume, so that the filter's first block starts clean. A change made
+    // while resumed is no sleep: the events already sent are for the block that follows it.
+    if (afterSleep)
+        m_resumeCount.fetch_add(1, std::memory_order_release);
     Prepare();
     setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
     UpdateHostOutputs();
@@ -507,7 +514,7 @@ void CVSTPlug::setSampleRate(float rate)
         return AudioEffectX::setSampleRate(rate);
     suspend();
     AudioEffectX::setSampleRate(rate);
-    resume();
+    Resume(false);
 }
 
 void CVSTPlug::setBlockSize(VST2::VstInt32 size)
@@ -517,7 +524,7 @@ void CVSTPlug::setBlockSize(VST2::VstInt32 size)
         return AudioEffectX::setBlockSize(size);
     suspend();
     AudioEffectX::setBlockSize(size);
-    resume();
+    Resume(false);
 }
 
 void CVSTPlug::suspend()

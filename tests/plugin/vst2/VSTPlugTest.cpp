@@ -648,6 +648,42 @@ TEST_F(VSTPlugTest, MIDISentBeforeAResumeNeverReachesTheFilter)
     }
 }
 
+// Hosts change the rate or the block size while the plug-in is resumed, between a block's events and the block
+// itself: that block is the next one of the same playback and gets its MIDI. Only a sleep makes it stale.
+TEST_F(VSTPlugTest, MIDISentBeforeAChangeMadeWhileResumedReachesTheFilter)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        int events; // what the filter's next block gets
+    } cases[] = {
+        {"a rate change", [this] { Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f); }, 1},
+        {"a block size change", [this] { Dispatch(effSetBlockSize, 0, 128); }, 1},
+        {"the rate it has", [this] { Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f); }, 1},
+        {"a suspend and a resume",
+         [this] {
+             Dispatch(effMainsChanged, 0, 0);
+             Dispatch(effMainsChanged, 0, 1);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        Create();
+        CNote note;
+        Block(0.5f);
+        EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, &note.list), 1);
+        c.make();
+        filter->lastMidiCount = -1;
+        Block(0.5f);
+        EXPECT_EQ(filter->lastMidiCount, c.events) << c.change;
+        Block(0.5f);
+        EXPECT_EQ(filter->lastMidiCount, 0) << c.change << ": received events live for one block";
+        Dispatch(effClose);
+        effect = nullptr;
+    }
+}
+
 TEST_F(VSTPlugTest, MissingHostChannelsReadAsSilence)
 {
     Create();
