@@ -45,9 +45,10 @@ public:
 
 void InstallPreprocessorScriptEngine()
 {
-    static CASPreprocessorScriptEngineFactory factory;
+    // Never destroyed: a model thread still running while the host exits preprocesses until the end.
+    static CASPreprocessorScriptEngineFactory* const factory = new CASPreprocessorScriptEngineFactory;
     if (AppEngine::GetPreprocessorScriptEngineFactory() == nullptr)
-        AppEngine::SetPreprocessorScriptEngineFactory(&factory);
+        AppEngine::SetPreprocessorScriptEngineFactory(factory);
 }
 
 } // namespace Tessik::AngelScriptEngine
