@@ -64,6 +64,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_description.GetIOChannelCounts(inputs, outputs);
     m_audio.connectedInputs.SetValue(inputs);
     m_audio.connectedOutputs.SetValue(outputs);
+    m_audio.Publish();
 
     m_editor.Init();
 
@@ -275,6 +276,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         m_audio.inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
         m_audio.outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
     }
+    m_audio.Publish();
     m_editor.GetHooks().UpdateAudioSettings();
 
     {

@@ -2,6 +2,7 @@
 // editor and the custom-property values see them.
 #pragma once
 
+#include "core/CriticalSection.h"
 #include "core/MTEventProvider.h"
 #include "datamodel/Value.h"
 #include "plugin/CustomPropertyConnection.h"
@@ -17,8 +18,11 @@ struct CAudioSettings
     CAudioSettings(const CAudioSettings&) = delete;
     CAudioSettings& operator=(const CAudioSettings&) = delete;
 
-    // As custom-property values receive them.
+    // As custom-property values receive them: as the last preparation published them, which a state loaded on
+    // another thread may read while a preparation writes the values below.
     void Fill(PluginHost::AudioInitInfo& info) const;
+    // After a preparation has written the values.
+    void Publish();
 
     CCount connectedInputs;
     CCount connectedOutputs;
@@ -28,6 +32,10 @@ struct CAudioSettings
     CCount selectedIOConfig;
     CReal sampleRate;
     CReal maxBlockSize;
+
+private:
+    mutable System::CCriticalSection m_publishedLock;
+    PluginHost::AudioInitInfo m_published;
 };
 
 } // namespace Tessik::Audio::Plugin

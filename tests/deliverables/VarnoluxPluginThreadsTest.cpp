@@ -17,11 +17,15 @@ using namespace Tessik::Tools;
 using namespace Tessik::VST2;
 
 // Blocks of a sine through the stereo plug-in on a thread of their own, as a host's audio thread runs them,
-// until stopped.
+// until stopped; with programChanges, a MIDI program change every 20 blocks, whose preset the plug-in's timer
+// thread loads.
 class CAudioThread
 {
 public:
-    explicit CAudioThread(AEffect* effect) : m_thread([this, effect] { Run(effect); }) {}
+    explicit CAudioThread(AEffect* effect, bool programChanges = false)
+        : m_programChanges(programChanges), m_thread([this, effect] { Run(effect); })
+    {
+    }
     CAudioThread(const CAudioThread&) = delete;
     CAudioThread& operator=(const CAudioThread&) = delete;
     ~CAudioThread() { Stop(); }
@@ -43,7 +47,18 @@ private:
         std::vector<std::vector<float>> out(2, std::vector<float>(256));
         float* inputs[] = {in[0].data(), in[1].data()};
         float* outputs[] = {out[0].data(), out[1].data()};
+        VstMidiEvent change{};
+        change.type = kVstMidiType;
+        change.byteSize = sizeof(VstMidiEvent);
+        change.midiData[0] = static_cast<char>(0xC0);
+        VstEvents events{};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&change);
         for (long b = 0; !m_stop.load(); ++b) {
+            if (m_programChanges && b % 20 == 0) {
+                change.midiData[1] = static_cast<char>((b / 20) % 4);
+                effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
+            }
             for (int i = 0; i < 256; ++i)
                 in[0][i] = in[1][i] = static_cast<float>(0.3 * std::sin(0.07 * (b * 256 + i)));
             effect->processReplacing(effect, inputs, outputs, 256);
@@ -53,6 +68,7 @@ private:
         }
     }
 
+    const bool m_programChanges;
     std::atomic<bool> m_stop{false};
     std::atomic<long> m_blocks{0};
     std::atomic<bool> m_passedThrough{true};
@@ -134,45 +150,58 @@ TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
 }
 
 // Hosts change the sample rate and the block size on threads of their own while audio runs, at times two at
-// once, and load a state on a third (which reads the audio settings a change writes): each change is made whole
+// once, while states are loaded on another thread (each load reads the audio settings a change writes): chunks
+// set by the host, or presets that MIDI program changes have the timer thread load. Each change is made whole
 // while the blocks meanwhile pass the filter by, and it stays resumed.
 TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProcessing)
 {
-    CVST2Host host;
-    std::string error;
-    ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
-    host.Start(44100.0, 256);
-    AEffect* effect = host.GetEffect();
-    const std::vector<char> state = host.GetChunk();
-    CAudioThread audio(effect);
-    std::thread loader([&] {
-        for (int i = 0; i < 30; ++i)
-            EXPECT_TRUE(host.SetChunk(state));
-    });
-    auto changer = [&](float firstRate) {
-        const float rates[] = {firstRate, 48000.0f, 96000.0f};
-        const VstIntPtr sizes[] = {64, 512, 256};
-        for (int i = 0; i < 30; ++i) {
-            effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rates[i % 3]);
-            effect->dispatcher(effect, effSetBlockSize, 0, sizes[(i + 1) % 3], nullptr, 0.0f);
+    for (const bool programChanges : {false, true}) {
+        SCOPED_TRACE(programChanges ? "presets loaded on program changes" : "chunks set on a third thread");
+        CVST2Host host;
+        std::string error;
+        ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
+        host.Start(44100.0, 256);
+        AEffect* effect = host.GetEffect();
+        std::vector<char> state = host.GetChunk();
+        if (programChanges) {
+            // Program changes on every channel load presets.
+            std::string text(state.begin(), state.end());
+            const std::string off = "MIDIProgramChangeChannel=\"-1\"";
+            ASSERT_NE(text.find(off), std::string::npos);
+            text.replace(text.find(off), off.size(), "MIDIProgramChangeChannel=\"0\"");
+            state.assign(text.begin(), text.end());
+            ASSERT_TRUE(host.SetChunk(state));
         }
-    };
-    std::thread other(changer, 88200.0f);
-    changer(44100.0f);
-    other.join();
-    loader.join();
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 32000.0f);
-    effect->dispatcher(effect, effSetBlockSize, 0, 128, nullptr, 0.0f);
-    audio.Stop();
+        CAudioThread audio(effect, programChanges);
+        std::thread loader([&] {
+            for (int i = 0; i < 30 && !programChanges; ++i)
+                EXPECT_TRUE(host.SetChunk(state));
+        });
+        auto changer = [&](float firstRate) {
+            const float rates[] = {firstRate, 48000.0f, 96000.0f};
+            const VstIntPtr sizes[] = {64, 512, 256};
+            for (int i = 0; i < 30; ++i) {
+                effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rates[i % 3]);
+                effect->dispatcher(effect, effSetBlockSize, 0, sizes[(i + 1) % 3], nullptr, 0.0f);
+            }
+        };
+        std::thread other(changer, 88200.0f);
+        changer(44100.0f);
+        other.join();
+        loader.join();
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 32000.0f);
+        effect->dispatcher(effect, effSetBlockSize, 0, 128, nullptr, 0.0f);
+        audio.Stop();
 
-    EXPECT_GT(audio.GetBlocks(), 0);
-    EXPECT_TRUE(audio.PassedThrough()) << "the analyser hands its input on unchanged, changes or not";
-    // Still resumed, for the last block size.
-    std::vector<std::vector<float>> in(2, std::vector<float>(128, 0.25f));
-    std::vector<std::vector<float>> out(2, std::vector<float>(128));
-    host.Process(in, out, 128);
-    EXPECT_EQ(out, in);
-    host.Close();
+        EXPECT_GT(audio.GetBlocks(), 0);
+        EXPECT_TRUE(audio.PassedThrough()) << "the analyser hands its input on unchanged, changes or not";
+        // Still resumed, for the last block size.
+        std::vector<std::vector<float>> in(2, std::vector<float>(128, 0.25f));
+        std::vector<std::vector<float>> out(2, std::vector<float>(128));
+        host.Process(in, out, 128);
+        EXPECT_EQ(out, in);
+        host.Close();
+    }
 }
 
 // Hosts load projects on several threads: instances of both builds created, used and closed side by side,
