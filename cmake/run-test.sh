@@ -22,6 +22,15 @@ TEST_TMPDIR=$tmp/
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME TMPDIR TEST_TMPDIR
 # The user's own document folder setting would lead out of the private home.
 unset XDG_DOCUMENTS_DIR
+# g++ 12's sanitizer runtime takes a dynamic thread-local block that starts 16 bytes into a page for one laid out
+# as glibc laid it out before 2.25, and reads its bounds from the 16 bytes before it: there lies the allocator's
+# own header. The leak check at exit then scans that range and dies ("Tracer caught signal 11"). gnutls, which
+# the plug-ins load, makes such a block on the main thread in its exit handler, which lands there by chance.
+# Without the interception the blocks are still heap blocks, scanned as such.
+case ":${ASAN_OPTIONS:-}:" in
+*:intercept_tls_get_addr=*) ;;
+*) ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0 && export ASAN_OPTIONS ;;
+esac
 # TESSIK_TEST_DISPLAY=own: the executable gets an X server of its own, so that x11 test executables can run side by
 # side without meeting each other's windows, focus and grabs. The server picks a free display and writes its
 # number once it accepts clients; it does not reset when a test case's last connection closes, so the next case
