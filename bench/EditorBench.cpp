@@ -58,6 +58,14 @@ bool Painted(Display* display, Window window, int x, int y)
     return painted;
 }
 
+// Every run of this executable shows the same counters, whatever order the runs are reported in: the paced ones
+// and worst_idle_ms, the longest idle call of a refresh run (0 where none is timed).
+void SetCounters(benchmark::State& state, double worstIdleMs = 0, double sleepsPerSecond = 0)
+{
+    TessikBench::SetPacedCounters(state, 0, sleepsPerSecond);
+    state.counters["worst_idle_ms"] = worstIdleMs;
+}
+
 // From the open call to the first painted pixel of the editor, in manual time; the editor is idled meanwhile
 // as a host would, only faster.
 void BM_EditorOpen(benchmark::State& state)
@@ -96,7 +104,7 @@ void BM_EditorOpen(benchmark::State& state)
         }
         window.Close();
     }
-    TessikBench::SetPacedCounters(state);
+    SetCounters(state);
 }
 
 // A host's own part: a window of the same size made, shown, filled and read back.
@@ -122,7 +130,7 @@ void BM_EditorOpen_Reference(benchmark::State& state)
         XSync(display, False);
     }
     XCloseDisplay(display);
-    TessikBench::SetPacedCounters(state);
+    SetCounters(state);
 }
 
 // The plug-in playing a 1 kHz tone in real time (or, with sound false, nothing), with its editor open or not.
@@ -193,8 +201,7 @@ void Refresh(benchmark::State& state, bool editorOpen, bool sound = true, bool a
         worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         state.SetIterationTime(TessikBench::CpuSeconds(RUSAGE_THREAD) - before);
     }
-    TessikBench::SetPacedCounters(state);
-    state.counters["worst_idle_ms"] = worst;
+    SetCounters(state, worst);
 }
 
 void BM_EditorRefresh(benchmark::State& state)
@@ -245,7 +252,7 @@ void Paced(benchmark::State& state, bool editorOpen)
         sleeps += (TessikBench::Sleeps() - slept) / 2.0;
         state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / 2.0);
     }
-    TessikBench::SetPacedCounters(state, 0, sleeps / static_cast<double>(state.iterations()));
+    SetCounters(state, 0, sleeps / static_cast<double>(state.iterations()));
 }
 
 void BM_PacedEditor(benchmark::State& state)

@@ -146,7 +146,8 @@ void BM_ScriptJITMixed_Reference(benchmark::State& state)
 BENCHMARK(BM_ScriptJITMixed_Reference);
 
 // One function of straight statements compiled with the JIT compiler on, against the same compiled without it;
-// the counter is the compile time per statement, which stays flat as the function grows.
+// the items are the statements compiled, whose rate stays flat as the function grows. A rate rather than a counter
+// of its own: the csv output needs every counter in every run of the executable, and the other runs have none.
 void CompileStatements(benchmark::State& state, bool jit)
 {
     const auto statements = static_cast<int>(state.range(0));
@@ -166,8 +167,7 @@ void CompileStatements(benchmark::State& state, bool jit)
             return;
         }
     }
-    state.counters["s_per_statement"] = benchmark::Counter(
-        static_cast<double>(statements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * statements);
 }
 
 void BM_ScriptJITCompileStatements(benchmark::State& state)

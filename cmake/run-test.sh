@@ -22,6 +22,45 @@ TEST_TMPDIR=$tmp/
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME TMPDIR TEST_TMPDIR
 # The user's own document folder setting would lead out of the private home.
 unset XDG_DOCUMENTS_DIR
+# g++ 12's sanitizer runtime takes a dynamic thread-local block that starts 16 bytes into a page for one laid out
+# as glibc laid it out before 2.25, and reads its bounds from the 16 bytes before it: there lies the allocator's
+# own header. The leak check at exit then scans that range and dies ("Tracer caught signal 11"). gnutls, which
+# the plug-ins load, makes such a block on the main thread in its exit handler, which lands there by chance.
+# Without the interception the blocks are still heap blocks, scanned as such.
+case ":${ASAN_OPTIONS:-}:" in
+*:intercept_tls_get_addr=*) ;;
+*) ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0 && export ASAN_OPTIONS ;;
+esac
+# A test executable still running after TESSIK_TEST_TIMEOUT seconds (default 480, within ctest's 600) hangs: its
+# threads' stacks are printed (with gdb, where installed) and it is ended, so that its report says where it stood.
+limit=${TESSIK_TEST_TIMEOUT:-480}
+run() {
+  "$@" &
+  child=$!
+  (
+    waited=0
+    while [ "$waited" -lt "$limit" ] && kill -0 "$child" 2>/dev/null; do
+      sleep 1 </dev/null >/dev/null 2>&1
+      waited=$((waited + 1))
+    done
+    if kill -0 "$child" 2>/dev/null; then
+      echo "run-test.sh: $1 still runs after $limit s; its threads:" >&2
+      if command -v gdb >/dev/null; then
+        gdb -p "$child" -batch -ex "thread apply all bt 30" </dev/null 2>&1 | grep -E '^(Thread|#)' >&2
+      else
+        echo "run-test.sh: (gdb is not installed)" >&2
+      fi
+      kill -KILL "$child" 2>/dev/null
+    fi
+  ) &
+  watchdog=$!
+  status=0
+  wait "$child" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  wait "$watchdog" 2>/dev/null || true
+  return $status
+}
+
 # TESSIK_TEST_DISPLAY=own: the executable gets an X server of its own, so that x11 test executables can run side by
 # side without meeting each other's windows, focus and grabs. The server picks a free display and writes its
 # number once it accepts clients; it does not reset when a test case's last connection closes, so the next case
@@ -45,10 +84,10 @@ if [ "${TESSIK_TEST_DISPLAY:-}" = own ]; then
   DISPLAY=:$(cat "$server_dir/display")
   export DISPLAY
   status=0
-  "$@" || status=$?
+  run "$@" || status=$?
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   rm -rf "$server_dir"
   exit $status
 fi
-exec "$@"
+run "$@"

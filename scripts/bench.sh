@@ -22,7 +22,10 @@ if [ "${BENCH_NO_BUILD:-0}" != 1 ]; then
 fi
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+errors=$(mktemp)
+trap 'rm -f "$results" "$errors"' EXIT
+# The executables that failed: their rows are missing, so the run fails once the others are printed.
+failed=()
 for exe in build/release/bench/*Bench; do
   [ -x "$exe" ] || continue
   if [ -n "${BENCH_EXECUTABLES:-}" ] && [[ " $BENCH_EXECUTABLES " != *" $(basename "$exe") "* ]]; then
@@ -33,12 +36,16 @@ for exe in build/release/bench/*Bench; do
   if [ "$(basename "$exe")" = EditorBench ] && [ -z "${DISPLAY:-}" ]; then
     runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
   fi
-  "${runner[@]}" "$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true "$@" 2>/dev/null |
+  if ! "${runner[@]}" "$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true "$@" 2>"$errors" |
     # The audio thread's CPU of a paced run, a counter column found by its header, goes in column 8.
     awk -F, '/^name,/ { for (i = 1; i <= NF; ++i) if ($i ~ /audio_thread_cpu/) col = i; next }
       /^"BM_[^"]*_median"/ { sub(/_median"/, "\"", $1); print $1 "," $2 "," $3 "," $4 "," $5 "," $6 "," $7 "," (col ? $col : "") }' \
-      >>"$results" || true
+      >>"$results"; then
+    echo "bench.sh: $(basename "$exe") failed:" >&2
+    tail -20 "$errors" >&2
+    failed+=("$(basename "$exe")")
+  fi
 done
 
 # csv: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,audio_thread_cpu
@@ -65,3 +72,7 @@ sort -V "$results" | awk -F, '
       printf "\n"
     }
   }'
+if ((${#failed[@]} > 0)); then
+  echo "bench.sh: FAILED: ${failed[*]}" >&2
+  exit 1
+fi

@@ -19,8 +19,8 @@ import subprocess
 import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-SOURCE_EXT = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
-HEADER_EXT = (".h", ".hpp", ".inl")
+SOURCE_EXT = (".h", ".hpp", ".inl", ".inc", ".c", ".cc", ".cpp")
+HEADER_EXT = (".h", ".hpp", ".inl", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|([A-Za-z_][A-Za-z0-9_]*))', re.M)
 DEFINE = re.compile(r'^\s*#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)\s+(?:"([^"]+)"|<([^>]+)>)', re.M)
 # Macros of other projects' headers that name those projects' own headers.

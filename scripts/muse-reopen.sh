@@ -9,9 +9,10 @@
 # --mode: the saved "Stereo Mode"; --editor 1: saved with the editor open; --control V: V (0 or 1) saved as
 # MusE's own value of "Stereo Mode", as when MusE missed a change; --silence S (5 by default): seconds of
 # silence first, as a stopped transport plays; --seconds: the length of each MusE session.
-# Needs muse, jackd (jackd2), Xvfb and xdotool; not run by CI. For each session (saving, reopened) the call log
-# is OUT/trace-SESSION.log, MusE's output OUT/muse-SESSION.log, the windows shown near its end
-# OUT/windows-SESSION.txt.
+# Needs the Debian packages muse, jackd2, xvfb and xdotool, which nothing else installs (it says which are
+# missing), and the release build's VarnoluxStereo, vst2host and vst2trace; not run by CI. For each session
+# (saving, reopened) the call log is OUT/trace-SESSION.log, MusE's output OUT/muse-SESSION.log, the windows shown
+# near its end OUT/windows-SESSION.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=M-S editor=1 control="" silence=5 seconds=15 build=build/release out=/tmp/muse-reopen
@@ -28,10 +29,23 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
+# Nothing else installs these: each program with its Debian package.
+missing=()
+for needed in muse:muse jackd:jackd2 xvfb-run:xvfb xdotool:xdotool python3:python3; do
+  command -v "${needed%%:*}" >/dev/null || missing+=("${needed#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "muse-reopen.sh: needs ${missing[*]}: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
 plugin=$PWD/$build/deliverables/VarnoluxStereo/VarnoluxStereo.so
 tracer=$PWD/$build/tools/libvst2trace.so
 for f in "$plugin" "$tracer" "$PWD/$build/tools/vst2host"; do
-  [ -e "$f" ] || { echo "muse-reopen.sh: $f is missing; build it first" >&2; exit 1; }
+  [ -e "$f" ] || {
+    echo "muse-reopen.sh: $f is missing: cmake --preset release && cmake --build --preset release" \
+      "--target VarnoluxStereo vst2host vst2trace" >&2
+    exit 1
+  }
 done
 # Loaded into MusE, the sanitizer build waits for ever on the C library's locale lock while it loads.
 if ldd "$plugin" | grep -q libasan; then

@@ -71,21 +71,22 @@ stage "build dev"
 cmake --preset release >/dev/null
 stage "configure release"
 
+# The sanitizers' options, which scripts/ctest.sh gives the tests too, also reach the fuzzers below.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_sigill=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
-# the user's, which must still be empty after the last test.
-tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= "$@"; }
-tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
+# the user's, which must still be empty after the last test. scripts/ctest.sh runs ctest as a user runs it by hand.
+tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= bash scripts/ctest.sh "$@"; }
+tests -LE x11 -j "$jobs" --no-tests=ignore || status=1
 stage "tests dev"
 
 if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
   # Each x11 test executable on an X server of its own (cmake/run-test.sh), so that they run side by side: they
-  # spend most of their time waiting for the server. LeakSanitizer's tracer now and then crashes at the exit of an
-  # X client that passed (a fault of the runtime, not a leak report): an executable that fails runs once more, so
-  # a failure that repeats still fails.
-  TESSIK_TEST_DISPLAY=own tests ctest --test-dir build/dev -L x11 -j "$jobs" --repeat until-pass:2 \
-    --output-on-failure || status=1
+  # spend most of their time waiting for the server. LeakSanitizer's tracer now and then crashed at the exit of an
+  # X client that passed (a fault of the runtime, not a leak report; cmake/run-test.sh turns off the one such fault
+  # found since, which other executables met too): an executable that fails runs once more, so a failure that
+  # repeats still fails.
+  TESSIK_TEST_DISPLAY=own tests -L x11 -j "$jobs" --repeat until-pass:2 || status=1
   stage "tests x11 (Xvfb each)"
 fi
 
@@ -93,8 +94,7 @@ if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
   cmake --preset tsan "${tsan_options[@]}" >/dev/null
   cmake --build --preset tsan -j "$jobs"
   stage "build tsan"
-  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-    tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
+  TEST_TREE=build/tsan tests -L threads -j "$jobs" || status=1
   stage "tests tsan"
 fi
 if [ -n "$(ls -A "$user_home")" ]; then

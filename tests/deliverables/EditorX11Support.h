@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,11 +18,12 @@
 
 namespace Tessik::Tests::EditorX11 {
 
-// A thread of the host's: runs the calls it is handed, one after the other.
+// A thread of the host's: runs the calls it is handed, one after the other, in the order they were handed over.
 class CHostThread
 {
 public:
     CHostThread() : m_thread([this] { Serve(); }) {}
+    // After the calls still queued.
     ~CHostThread()
     {
         {
@@ -34,17 +36,18 @@ public:
     CHostThread(const CHostThread&) = delete;
     CHostThread& operator=(const CHostThread&) = delete;
 
+    // Queued behind the calls not yet run.
     void Post(std::function<void()> call)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_call = std::move(call);
+        m_calls.push_back(std::move(call));
         m_changed.notify_all();
     }
-    // Until the call handed over has run; false when it did not within a generous bound.
+    // Until every call handed over has run; false when they did not within a generous bound.
     bool Wait()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(120), [this] { return !m_call; });
+        return m_changed.wait_for(lock, std::chrono::seconds(120), [this] { return m_calls.empty() && !m_running; });
     }
     bool Run(std::function<void()> call)
     {
@@ -57,21 +60,24 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_stop || m_call; });
-            if (!m_call)
+            m_changed.wait(lock, [this] { return m_stop || !m_calls.empty(); });
+            if (m_calls.empty())
                 return;
-            const std::function<void()> call = m_call;
+            const std::function<void()> call = std::move(m_calls.front());
+            m_calls.pop_front();
+            m_running = true;
             lock.unlock();
             call();
             lock.lock();
-            m_call = nullptr;
+            m_running = false;
             m_changed.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::function<void()> m_call;
+    std::deque<std::function<void()>> m_calls;
+    bool m_running = false;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -130,11 +136,52 @@ private:
     bool m_opened = false;
 };
 
+// For its scope the server holds every other client's requests, so that no window the editor destroys (a menu
+// closing) vanishes between a listing of windows and the reads of each: that would be a BadWindow error of ours.
+class CServerHeld
+{
+public:
+    explicit CServerHeld(Display* display) : m_display(display) { XGrabServer(display); }
+    ~CServerHeld()
+    {
+        XUngrabServer(m_display);
+        XFlush(m_display);
+    }
+    CServerHeld(const CServerHeld&) = delete;
+    CServerHeld& operator=(const CServerHeld&) = delete;
+
+private:
+    Display* m_display;
+};
+
+// The X errors of the test's own requests, counted for the scope in place of Xlib's default handler, which ends
+// the process under the feet of the host thread. The handler is the process's: set it before the editor opens
+// and let it go after the editor closed (the plug-in's X layer puts its own around its calls, then restores).
+class CCountedXErrors
+{
+public:
+    CCountedXErrors() : m_previous(XSetErrorHandler(&Counted)) { s_count = 0; }
+    ~CCountedXErrors() { XSetErrorHandler(m_previous); }
+    CCountedXErrors(const CCountedXErrors&) = delete;
+    CCountedXErrors& operator=(const CCountedXErrors&) = delete;
+    int Count() const { return s_count.load(); }
+
+private:
+    static int Counted(Display*, XErrorEvent*)
+    {
+        ++s_count;
+        return 0;
+    }
+    static inline std::atomic<int> s_count{0};
+    XErrorHandler m_previous;
+};
+
 // The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
 // (menus and tooltips).
 inline int TopLevels(Display* display, bool popUps)
 {
     XSync(display, False);
+    const CServerHeld held(display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
@@ -164,6 +211,7 @@ inline int PopUps(Display* display)
 inline Window TopLevelNamed(Display* display, const std::string& name, bool prefix = false)
 {
     XSync(display, False);
+    const CServerHeld held(display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);

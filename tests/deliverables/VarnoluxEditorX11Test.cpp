@@ -380,6 +380,7 @@ protected:
     std::pair<int, int> ShownEditorSize()
     {
         XSync(m_display, False);
+        const CServerHeld held(m_display);
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         XQueryTree(m_display, m_parent, &root, &parent, &children, &count);
@@ -888,6 +889,7 @@ bool Shown(Display* display, Window parent, CIdlingEditor& editor)
 {
     const bool mapped = Eventually([&] {
         XSync(display, False);
+        const CServerHeld held(display);
         Window root = 0, up = 0, *children = nullptr;
         unsigned count = 0;
         XQueryTree(display, parent, &root, &up, &children, &count);

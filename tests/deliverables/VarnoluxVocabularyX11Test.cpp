@@ -184,6 +184,7 @@ TEST_F(VarnoluxVocabularyTest, TheEditorAndItsAboutBoxKnowEveryTagOfEveryLayer)
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "run under Xvfb";
+    const CCountedXErrors errors;
     const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0x111111);
     XMapWindow(display, parent);
     XSync(display, False);
@@ -246,6 +247,8 @@ TEST_F(VarnoluxVocabularyTest, TheEditorAndItsAboutBoxKnowEveryTagOfEveryLayer)
         ASSERT_TRUE(editor.WaitForIdleCalls(2));
     }
     XDestroyWindow(display, parent);
+    XSync(display, False);
+    EXPECT_EQ(errors.Count(), 0) << "X errors of the test's own requests";
     XCloseDisplay(display);
 }
 

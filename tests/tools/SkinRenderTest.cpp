@@ -118,6 +118,8 @@ TEST_F(SkinRenderTest, ASkippedTagIsOneWarningAndAnErrorIsReportedOnceInEveryMod
 
         EXPECT_NE(Render(failing, m_folder / "failing.png", mode.plugin, errors, mode.about), 0) << name;
         EXPECT_EQ(LinesWith(errors, "gone.xml").size(), 1u) << name;
+        // A skin that fails as an about box may be an editor's skin given to the wrong mode.
+        EXPECT_EQ(LinesWith(errors, "draw an editor's skin without --about").size(), mode.about ? 1u : 0u) << name;
     }
 }
 

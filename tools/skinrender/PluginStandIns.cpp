@@ -114,8 +114,10 @@ std::vector<std::string> CPluginStandIns::PluginNamesIn(const std::string& repor
         R"(\$([A-Z0-9_]+)\$|\b((?:dsp|midi)\.[A-Za-z0-9_.]*[A-Za-z0-9_]): Unknown identifier)");
     for (std::sregex_iterator match(report.begin(), report.end(), pattern), end; match != end; ++match) {
         if ((*match)[1].matched) {
-            if (constants.GetValue((*match)[1].str().c_str()) != nullptr)
-                add("$" + (*match)[1].str() + "$");
+            const std::string constant = (*match)[1].str();
+            // Appended in place: g++ 12 warns of a false overlap in the copy that "$" + a temporary compiles to.
+            if (constants.GetValue(constant.c_str()) != nullptr)
+                add(std::string("$").append(constant).append("$"));
         } else {
             add((*match)[2].str());
         }

@@ -249,6 +249,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "skinrender: could not load %s\n", skinPath.c_str());
             if (!report.HadErrors())
                 std::fprintf(stderr, "skinrender: the loader reported nothing\n");
+            if (aboutBox)
+                std::fprintf(stderr, "skinrender: --about draws the skin given as the about box draws its own skin "
+                                     "(the plug-in's is data/About/about.xml), without the editor's objects: draw "
+                                     "an editor's skin without --about\n");
             if (standIns == nullptr && !aboutBox) {
                 for (const std::string& name : Tools::CPluginStandIns::PluginNamesIn(report.Text()))
                     std::fprintf(stderr,
