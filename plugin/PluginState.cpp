@@ -7,6 +7,7 @@
 #include "core/CharString.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
+#include "core/LimitToRange.h"
 #include "core/Lock.h"
 #include "core/RootPaths.h"
 #include "datamodel/CaptureObjectIds.h"
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -100,13 +100,12 @@ double RestoredValue(double value, const DataModel::Objects::IConstParamInfo& in
         std::fprintf(stderr, "The restored value of '%s' is not a number: its default is used\n", info.GetName());
         return info.GetDefault();
     }
-    const double low = std::fmin(info.GetMin(), info.GetMax());
-    const double high = std::fmax(info.GetMin(), info.GetMax());
-    if (value >= low && value <= high)
+    const double limited = Math::LimitToRange(value, info.GetMin(), info.GetMax());
+    if (limited == value)
         return value;
     std::fprintf(stderr, "The restored value %g of '%s' lies outside %g to %g: it is limited to the range\n", value,
-                 info.GetName(), low, high);
-    return value < low ? low : high;
+                 info.GetName(), std::fmin(info.GetMin(), info.GetMax()), std::fmax(info.GetMin(), info.GetMax()));
+    return limited;
 }
 
 // The MIDI setting records as a vector of stream objects, items "setting0", "setting1", ...
@@ -212,15 +211,6 @@ public:
         double value = 0;
         if (!stream.ReadDouble(key, &value))
             return false;
-        // A document's number reader takes "nan" or no number for 0 and "inf" for the largest number: the text
-        // itself says whether the value is one.
-        char* text = nullptr;
-        if (stream.ReadString(key, text)) {
-            const std::unique_ptr<char[]> owned(text);
-            double written = 0;
-            if (!Core::ParseValue(text, written, 2) || !std::isfinite(written))
-                value = std::numeric_limits<double>::quiet_NaN();
-        }
         m_params->Get(i).SetValue(RestoredValue(value, GetInfo(i)));
         return true;
     }
