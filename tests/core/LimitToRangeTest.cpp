@@ -16,14 +16,27 @@ TEST(LimitToRange, TableOfRangesAndValues)
     {
         double value, min, max, expected;
     } cases[] = {
-        {5, 0, 10, 5},     {-1, 0, 10, 0},      {11, 0, 10, 10},   {kInf, 0, 10, 10}, {-kInf, 0, 10, 0},
-        {kNaN, 0, 10, 0},  {kNaN, -120, 0, -120},
+        {5, 0, 10, 5},
+        {-1, 0, 10, 0},
+        {11, 0, 10, 10},
+        {kInf, 0, 10, 10},
+        {-kInf, 0, 10, 0},
+        {kNaN, 0, 10, 0},
+        {kNaN, -120, 0, -120},
         // Reversed: the same range.
-        {5, 10, 0, 5},     {-1, 10, 0, 0},      {11, 10, 0, 10},   {kNaN, 10, 0, 0},
+        {5, 10, 0, 5},
+        {-1, 10, 0, 0},
+        {11, 10, 0, 10},
+        {kNaN, 10, 0, 0},
         // Empty.
-        {3, 2, 2, 2},      {kNaN, 2, 2, 2},
+        {3, 2, 2, 2},
+        {kNaN, 2, 2, 2},
         // A NaN end counts as the other end.
-        {-5, kNaN, 10, 10}, {15, kNaN, 10, 10}, {15, 0, kNaN, 0}, {-5, 0, kNaN, 0}, {kNaN, kNaN, 10, 10},
+        {-5, kNaN, 10, 10},
+        {15, kNaN, 10, 10},
+        {15, 0, kNaN, 0},
+        {-5, 0, kNaN, 0},
+        {kNaN, kNaN, 10, 10},
     };
     for (const auto& c : cases) {
         const double limited = Tessik::Math::LimitToRange(c.value, c.min, c.max);
