@@ -1,6 +1,7 @@
 #include "datamodel/ParamInfo.h"
 
 #include "core/CStringUtils.h"
+#include "core/QuantizeValue.h"
 #include "datamodel/ParamValueToText.h"
 
 #include <charconv>
@@ -243,6 +244,15 @@ std::string Trimmed(const char* begin, const char* end)
     return std::string(begin, end);
 }
 
+// Whether the converter prints value as text: a label that starts with a number ("1/2") is read whole.
+bool IsConvertersText(const IParamValueToText& converter, double value, const std::string& text)
+{
+    char* printed = nullptr;
+    converter.ValueToText(value, printed);
+    const std::unique_ptr<char[]> owned(printed);
+    return printed != nullptr && text == printed;
+}
+
 } // namespace
 
 bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& value)
@@ -251,7 +261,6 @@ bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& valu
     const IParamValueToText* converter = info.GetValueToText();
     if (text == nullptr || converter == nullptr || !converter->TextToValue(text, &parsed) || std::isnan(parsed))
         return false;
-    // Enumerations read their own names; only a number's converter leaves text after it.
     const auto* numeric = dynamic_cast<const CParamValueToText*>(converter);
     const char* end = text + std::strlen(text);
     const char* p = text;
@@ -260,33 +269,45 @@ bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& valu
     const bool plus = p < end && *p == '+';
     double number = 0;
     const auto [after, error] = std::from_chars(plus ? p + 1 : p, end, number);
-    if (numeric == nullptr || error != std::errc()) {
-        value = parsed;
-        return true;
+    const std::string rest = error == std::errc() ? Trimmed(after, end) : std::string();
+    const auto accept = [&](double typed) {
+        // What the kind allows: a switch's "0.6" is the state a host's 0.6 gives.
+        // Plus zero: a typed "-0" would show and save as "-0.0".
+        value = Math::QuantizeValue(typed, info.GetMin(), info.GetMax(), info.GetType()) + 0.0;
+        return !std::isnan(value);
+    };
+    // No number first: a label or a template's text the converter read.
+    if (error != std::errc())
+        return accept(parsed);
+    if (numeric == nullptr) {
+        // A list's or a switch's index, whole: its converter reads only the integer part.
+        if (rest.empty())
+            return accept(IsConvertersText(*converter, parsed, Trimmed(p, end)) ? parsed : number);
+        return IsConvertersText(*converter, parsed, Trimmed(p, end)) && accept(parsed);
     }
-    const std::string rest = Trimmed(after, end);
     const std::string pattern = numeric->GetTemplate();
     const std::size_t slot = pattern.find("{value}");
     const std::string suffix =
         slot != std::string::npos ? Trimmed(pattern.c_str() + slot + 7, pattern.c_str() + pattern.size()) : "";
-    // The converter's own reading: nothing after the number, its template's text, or its prefix letter.
-    if (rest.empty() || (!suffix.empty() && rest == suffix) ||
-        (numeric->GetPrefixMode() && rest.size() == 1 && PrefixFactor(rest) != 0.0)) {
-        value = parsed;
-        return true;
-    }
-    // Without a unit of its own the parameter reads the number and leaves the rest, as its converter does.
-    if (Core::StrIsEmpty(info.GetUnit())) {
-        value = parsed;
-        return true;
-    }
+    // The converter's own reading: nothing after the number or its template's text.
+    if (rest.empty() || (!suffix.empty() && rest == suffix))
+        return accept(parsed);
+    const char* unit = info.GetUnit();
+    if (!Core::StrIsEmpty(unit) && rest == unit)
+        return accept(number);
+    // A prefix letter alone, as a prefix-mode converter prints the number ("4.50k"), whatever this one prints.
+    if (PrefixFactor(rest) != 0.0)
+        return accept(number * PrefixFactor(rest));
+    // A number without a unit takes none.
+    if (Core::StrIsEmpty(unit))
+        return false;
     double factor = UnitFactor(rest, info.GetUnit());
-    if (factor == 0.0 && numeric->GetPrefixMode())
+    // A prefix letter printed apart from the unit ("4.5k ms") is read whatever this converter prints.
+    if (factor == 0.0)
         factor = SeparatedPrefixFactor(rest, info.GetUnit());
     if (factor == 0.0)
         return false;
-    value = number * factor;
-    return !std::isnan(value);
+    return accept(number * factor);
 }
 
 } // namespace Tessik::DataModel::Objects

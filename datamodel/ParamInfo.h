@@ -94,9 +94,11 @@ private:
 char* FormatValue(const IConstParamInfo& info, double value);
 
 // A typed text's value, as the user means it: the converter reads it, and a unit typed after the number is
-// the parameter's own or the same unit with another SI prefix ("2 s" is 2000 for a parameter in ms). For a
-// parameter with a unit, other text after the number is refused, as is a text without a number or NaN (false,
-// value unchanged).
+// the parameter's own or the same unit with another SI prefix ("2 s" is 2000 for a parameter in ms; "4.5k ms"
+// as a prefix-mode converter prints it). A list or a switch reads its labels and its index alone; a number
+// without a unit takes nothing after it but its converter's own text. Other text after the number is refused,
+// as is a text without a number or NaN (false, value unchanged). The value is snapped as the kind allows
+// (a switch's "0.6" is on, as a host's 0.6 is).
 bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& value);
 
 // The number format a kind uses when no converter is given: "%.0f" for boolean, integer and two-state.

@@ -335,11 +335,13 @@ bool CParamValueToText::TextToValue(const char* text, double* value) const
     double parsed = 0;
     if (!Core::ParseValue(text, parsed, 2))
         return false;
+    // The letter as printed: right after the number or after a space, a word of its own ("4.5k", "4.5 k ms");
+    // the "m" of "4.5 ms" starts a unit.
     if (m_siPrefix && !Core::StrIsEmpty(text)) {
         const char* p = text;
         while (*p != '\0' && std::strchr("0123456789.,+- ", *p) != nullptr)
             ++p;
-        if (*p != '\0')
+        if (*p != '\0' && (p[1] == '\0' || p[1] == ' '))
             parsed *= SIPrefixFactor(*p);
     }
     if (value != nullptr)

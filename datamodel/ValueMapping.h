@@ -3,6 +3,7 @@
 // skin attribute readers that name the mapping kinds (0 "log3" .. 12 "exp3", 6 linear) and parameter types.
 #pragma once
 
+#include "core/LimitToRange.h"
 #include "datamodel/ParamInfo.h"
 #include "math/Functions.h"
 #include "serialization/NamedAttributes.h"
@@ -14,12 +15,7 @@ namespace Tessik::DataModel::Objects {
 double MapValue(const Math::IBaseFunction& curve, const IConstParamInfo& from, const IConstParamInfo& to, double x,
                 bool normalized, bool reversed);
 
-// Limited to the maximum first, then raised to the minimum.
-inline double LimitToRange(double value, double min, double max)
-{
-    value = value > max ? max : value;
-    return value < min ? min : value;
-}
+using Math::LimitToRange;
 
 // The mapping kind the attribute names, exactly as written; absent or unknown gives 6 (linear).
 int ParseValueMapping(const Containers::IConstNamedAttributes& attributes, const char* name);

@@ -38,6 +38,8 @@ struct CFirstError
     const char* text = nullptr;
     bool noted = false;
     bool lexical = false;
+    // A lone '|' or '&': the lexer takes it for the start of "||" or "&&" and drops what follows with it.
+    bool loneOperator = false;
     int column = 0;
     std::string what;
 };
@@ -106,6 +108,14 @@ void NoteRecognitionError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
     if (first.lexical) {
         first.what = DescribeCharacter(exception->c);
         first.column = exception->c == ANTLR3_CHARSTREAM_EOF ? 0 : column(exception->index);
+        // The character the lexer stopped at is the one after the operator's first half.
+        const int at = first.column > 0 ? first.column - 1 : static_cast<int>(std::strlen(first.text));
+        const char before = at > 0 ? first.text[at - 1] : '\0';
+        if ((before == '|' || before == '&') && static_cast<ANTLR3_UCHAR>(before) != exception->c) {
+            first.loneOperator = true;
+            first.column = at;
+            first.what = before == '|' ? "lone '|' (write '||' or 'or')" : "lone '&' (write '&&' or 'and')";
+        }
     } else {
         first.what = DescribeToken(exception);
         const auto token = static_cast<pANTLR3_COMMON_TOKEN>(exception->token);
@@ -289,9 +299,14 @@ void ReportFirstError(const char* text, const CFirstError& first, bool invalid)
     } else {
         const int column = first.column > 0 ? first.column : static_cast<int>(std::strlen(text)) + 1;
         report = (invalid ? "formula error in " : "formula ") + Excerpt(text) + " at column " + std::to_string(column) +
-                 ": " + first.what + (invalid ? "" : ", skipped");
+                 ": " + first.what +
+                 (invalid              ? ""
+                  : first.loneOperator ? ", skipped with what follows"
+                                       : ", skipped");
     }
-    CFormulaReportScope::Report(invalid ? Tessik::Core::IMessageLog::Warning : Tessik::Core::IMessageLog::Information,
+    // A skipped stray character changes nothing else; a lone operator changes what the formula computes.
+    const bool warn = invalid || (first.noted && first.loneOperator);
+    CFormulaReportScope::Report(warn ? Tessik::Core::IMessageLog::Warning : Tessik::Core::IMessageLog::Information,
                                 report.c_str());
 }
 } // namespace

@@ -124,6 +124,9 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     CStateWrite write(m_context);
     if (parentWindow == nullptr)
         return false;
+    // The user hears of what is refused while the editor is open, not of what came before.
+    if (m_window->GetParent() == nullptr)
+        m_presetCommands->ShowPluginReports(true);
     MakeSkinWidget();
     AppEngine::CGUISkinWidget& skin = *m_context.GetSkin();
     if (skin.IsCreated()) {
@@ -264,6 +267,7 @@ void CAudioPluginSkinGUI::EndStateLoad()
 void CAudioPluginSkinGUI::OnEditorIdle()
 {
     m_loader->ShowHeldReports();
+    m_presetCommands->ShowPluginReports();
 }
 
 Core::IEventProvider* CAudioPluginSkinGUI::GetSizeChangedEvent()

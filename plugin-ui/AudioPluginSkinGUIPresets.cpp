@@ -8,7 +8,9 @@
 #include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin/AudioPluginDataPath.h"
+#include "plugin/PluginReports.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/ObjectClipboard.h"
 
@@ -158,6 +160,28 @@ void CPresetCommands::ShowLoadError(const char* text)
     const std::string reason = m_refusal.Take();
     const std::string shown = reason.empty() ? std::string(text) : std::string(text) + "\n\n" + reason;
     m_context.ShowError(shown.c_str(), "Load Preset Error");
+}
+
+void CPresetCommands::ShowPluginReports(bool forget)
+{
+    CPluginReports* reports = m_context.GetConnections().GetReports();
+    if (reports == nullptr)
+        return;
+    const std::vector<std::string> taken = reports->TakeUnshown();
+    if (forget || taken.empty())
+        return;
+    std::string presets;
+    std::string values;
+    for (const std::string& report : taken)
+        (report.rfind("The preset '", 0) == 0 ? presets : values) += "\n\n" + report;
+    // The words of a failed load's box, in one box that does not hold the host's idle until the user answers.
+    CHeldReports boxes;
+    if (!presets.empty())
+        boxes.Add(CHeldReports::EKind::Error, ("Could not load preset file." + presets).c_str(), "Load Preset Error");
+    if (!values.empty())
+        boxes.Add(CHeldReports::EKind::Warning, ("The restored state was corrected." + values).c_str(),
+                  "Restore State");
+    boxes.ShowAll(m_context.GetWindow());
 }
 
 bool CPresetCommands::LoadPresetFile(const char* path, const char* context)

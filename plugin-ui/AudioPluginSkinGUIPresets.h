@@ -122,6 +122,9 @@ public:
     bool IsSaveEnabled() const;
     // While the preset is modified and its file exists.
     bool IsRevertEnabled() const;
+    // What the plug-in refused on its own since the last call (a preset MIDI or a preset step named, a restored
+    // value), in the box a failed load shows; forget drops them unshown (what came before the editor opened).
+    void ShowPluginReports(bool forget = false);
     Core::IEventProvider& GetActionsChangedEvent();
 
 private:

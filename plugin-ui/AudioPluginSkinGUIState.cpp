@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Tessik::Audio::Plugin {
@@ -314,8 +315,16 @@ std::shared_ptr<CStateSnapshot> CStateFormat::ReadState(Serialization::IReadData
         }
     }
     // A zoom of 0 or NaN would open an empty editor with no way back, and a large one a window of gigabytes.
-    if (!IsPresetContext(stream) && stream.ReadDouble("skinZoom", &snapshot.zoom))
-        snapshot.zoom = SkinGUIDetail::LimitZoom(snapshot.zoom);
+    if (!IsPresetContext(stream)) {
+        char* stored = nullptr;
+        if (stream.ReadDouble("skinZoom", &snapshot.zoom)) {
+            snapshot.zoom = SkinGUIDetail::LimitZoom(snapshot.zoom);
+        } else if (stream.ReadString("skinZoom", stored)) {
+            // Stored but no number ("nan"): as for a NaN, the full size.
+            delete[] stored;
+            snapshot.zoom = SkinGUIDetail::LimitZoom(std::numeric_limits<double>::quiet_NaN());
+        }
+    }
     if (snapshot.useGlobalSkin)
         snapshot.skinFile = m_context.GetSkinPaths().GetDefaultSkinPath(snapshot.skinFile);
     if (version > 0 || incremental) {

@@ -171,6 +171,7 @@ void CAudioPluginInternalsBase::FillGUIConnections(CGUIConnections& c)
     c.midiProgramChangeChannel = &m_midiDefaults.GetProgramChangeChannel();
     c.dataPaths = settings != nullptr ? &settings->GetDataPaths() : nullptr;
     c.presets = &m_presets;
+    c.reports = &m_reports;
     c.sampleRate = &m_audio.sampleRate;
     c.maxBlockSize = &m_audio.maxBlockSize;
     c.options = options;

@@ -126,6 +126,7 @@ public:
     CDisplayNameWatcher& GetDisplayNames() { return m_displayNames; }
     CPluginState& GetState() { return m_state; }
     CPluginPresets& GetPresets() { return m_presets; }
+    CPluginReports& GetReports() { return m_reports; }
     CPluginTimerWork& GetTimerWork() { return m_timerWork; }
     CEditorLink& GetEditorLink() { return m_editor; }
 
@@ -164,8 +165,9 @@ protected:
     // The preparation the idle path and a new configuration repeat.
     CProcessSetup m_savedProcessSetup;
     // What the parts share of the members above.
-    CPluginCoreObjects m_objects{m_filter,       m_block,   m_bypassManager, m_description, m_midiMapping,
-                                 m_midiDefaults, m_outputs, m_handOver,      m_audio,       m_history};
+    CPluginReports m_reports;
+    CPluginCoreObjects m_objects{m_filter,  m_block,    m_bypassManager, m_description, m_midiMapping, m_midiDefaults,
+                                 m_outputs, m_handOver, m_audio,         m_history,     m_reports};
     // A new configuration is prepared at once; the timer work prepares again through it too.
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{this, &CAudioPluginInternalsBase::ReInit};
     Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{this,

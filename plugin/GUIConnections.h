@@ -34,6 +34,7 @@ class IAudioPluginDefaultSettings;
 class IAudioPluginDataPath;
 class IMIDIController;
 class IPresetsManager;
+class CPluginReports;
 class IConnectNotify;
 class ICpuMeter;
 
@@ -101,6 +102,7 @@ struct CGUIConnections : public virtual IPluginGUIConnections
     // Null when the plug-in has no static settings.
     const IAudioPluginDataPath* dataPaths = nullptr;
     IPresetsManager* presets = nullptr;
+    CPluginReports* reports = nullptr;
     const Core::TIConstValue<double>* sampleRate = nullptr;
     const Core::TIConstValue<double>* maxBlockSize = nullptr;
     CAudioPluginOptions options;
@@ -162,6 +164,7 @@ struct CGUIConnections : public virtual IPluginGUIConnections
     Core::TIValue<bool>* GetUseGlobalOutputSettings() const override { return midiOutputDefault; }
     Core::TIValue<int>* GetProgramChangeChannel() const override { return midiProgramChangeChannel; }
     IPresetsManager* GetPresetsManager() const override { return presets; }
+    CPluginReports* GetReports() const override { return reports; }
     CAudioPluginOptions& GetOptions(CAudioPluginOptions& out) const override { return out = options; }
     Core::ICommand* GetPeriodicCommand() const override { return idleCommand; }
     ICustomPropertyFactory* GetCustomPropertyFactory() const override { return customPropertyFactory; }
@@ -207,6 +210,7 @@ struct CGUIConnections : public virtual IPluginGUIConnections
         midiProgramChangeChannel = source->GetProgramChangeChannel();
         dataPaths = source->GetFilePaths();
         presets = source->GetPresetsManager();
+        reports = source->GetReports();
         sampleRate = source->GetSampleRate();
         maxBlockSize = source->GetMaxBlockSize();
         source->GetOptions(options);

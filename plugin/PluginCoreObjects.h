@@ -12,6 +12,7 @@
 #include "plugin/MIDIMapping.h"
 #include "plugin/OutputPublisher.h"
 #include "plugin/PluginDescription.h"
+#include "plugin/PluginReports.h"
 
 #include <memory>
 
@@ -30,6 +31,8 @@ struct CPluginCoreObjects
     CInputHandOver& handOver;
     CAudioSettings& audio;
     Serialization::CIncrementalHistoryManager& history;
+    // What the core refused on its own, for the host's log and the editor.
+    CPluginReports& reports;
 };
 
 } // namespace Tessik::Audio::Plugin

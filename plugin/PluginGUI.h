@@ -53,6 +53,7 @@ class ICustomPropertyFactory;
 class IMIDIController;
 class IPackageInfo;
 class IPresetsManager;
+class CPluginReports;
 class IAudioEngineControl;
 struct CAudioPluginOptions;
 
@@ -119,6 +120,8 @@ public:
     virtual Core::TIValue<bool>* GetUseGlobalOutputSettings() const = 0;
     virtual Core::TIValue<int>* GetProgramChangeChannel() const = 0;
     virtual IPresetsManager* GetPresetsManager() const = 0;
+    // What the plug-in refused on its own (presets MIDI named, restored values), for the editor to show.
+    virtual CPluginReports* GetReports() const = 0;
     // Copies the options into out and returns it.
     virtual CAudioPluginOptions& GetOptions(CAudioPluginOptions& out) const = 0;
     // Run every 100 ms on the editor's thread while its window exists.

@@ -100,7 +100,8 @@ private:
     // The current path was chosen in this session (saved or loaded by the user), not restored from a state.
     bool m_pathChosen = false;
     std::atomic<bool> m_requestsPosted{false};
-    std::atomic<Core::IMessageLog*> m_log{nullptr};
+    // The plug-in's log; an editor's own load puts its own in place for the load.
+    std::atomic<Core::IMessageLog*> m_log{&m_core.reports};
     Core::TCommand<CPluginPresets> m_requestsCommand{this, &CPluginPresets::OnPostedRequests};
 };
 

@@ -7,6 +7,7 @@
 #include "core/CharString.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
+#include "core/LimitToRange.h"
 #include "core/Lock.h"
 #include "core/RootPaths.h"
 #include "datamodel/CaptureObjectIds.h"
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -92,21 +92,25 @@ bool ReadItemMetadata(IReadDataStream& stream, const char* key, const IConstObje
     return Policy().IsRestorable(stream.GetAttributes(), &description);
 }
 
-// A restored number outside the description's range would reach the filter: it is clamped, and one that is
-// not finite takes the default.
-double RestoredValue(double value, const DataModel::Objects::IConstParamInfo& info)
+// A restored number outside the description's range would reach the filter: it is limited to the range, and one
+// that is not finite takes the default. Either is reported to the plug-in's log.
+double RestoredValue(double value, const DataModel::Objects::IConstParamInfo& info, Core::IMessageLog& log)
 {
+    char text[256];
     if (!std::isfinite(value)) {
-        std::fprintf(stderr, "The restored value of '%s' is not a number: its default is used\n", info.GetName());
+        std::snprintf(text, sizeof text, "The restored value of '%s' is not a number: its default is used",
+                      info.GetName());
+        log.LogMessage(Core::IMessageLog::Warning, text, 0);
         return info.GetDefault();
     }
-    const double low = std::fmin(info.GetMin(), info.GetMax());
-    const double high = std::fmax(info.GetMin(), info.GetMax());
-    if (value >= low && value <= high)
+    const double limited = Math::LimitToRange(value, info.GetMin(), info.GetMax());
+    if (limited == value)
         return value;
-    std::fprintf(stderr, "The restored value %g of '%s' lies outside %g to %g: it is limited to the range\n", value,
-                 info.GetName(), low, high);
-    return value < low ? low : high;
+    std::snprintf(text, sizeof text, "The restored value %g of '%s' lies outside %g to %g: it is limited to the range",
+                  value, info.GetName(), std::fmin(info.GetMin(), info.GetMax()),
+                  std::fmax(info.GetMin(), info.GetMax()));
+    log.LogMessage(Core::IMessageLog::Warning, text, 0);
+    return limited;
 }
 
 // The MIDI setting records as a vector of stream objects, items "setting0", "setting1", ...
@@ -200,7 +204,7 @@ class CInputParamItems
 {
 public:
     static constexpr const char* kPrefix = "p";
-    explicit CInputParamItems(IHostParams& params) : m_params(&params) {}
+    CInputParamItems(IHostParams& params, Core::IMessageLog& log) : m_params(&params), m_log(&log) {}
     int GetCount() const { return m_params->GetCount(); }
     const DataModel::Objects::IConstParamInfo& GetInfo(int i) const { return m_params->Get(i).GetInfo(); }
     bool Write(IWriteDataStream& stream, const char* key, int i) const
@@ -212,22 +216,14 @@ public:
         double value = 0;
         if (!stream.ReadDouble(key, &value))
             return false;
-        // A document's number reader takes "nan" or no number for 0 and "inf" for the largest number: the text
-        // itself says whether the value is one.
-        char* text = nullptr;
-        if (stream.ReadString(key, text)) {
-            const std::unique_ptr<char[]> owned(text);
-            double written = 0;
-            if (!Core::ParseValue(text, written, 2) || !std::isfinite(written))
-                value = std::numeric_limits<double>::quiet_NaN();
-        }
-        m_params->Get(i).SetValue(RestoredValue(value, GetInfo(i)));
+        m_params->Get(i).SetValue(RestoredValue(value, GetInfo(i), *m_log));
         return true;
     }
     void SetDefault(int i) { m_params->Get(i).SetValue(GetInfo(i).GetDefault()); }
 
 private:
     IHostParams* m_params;
+    Core::IMessageLog* m_log;
 };
 
 // "inputStrings".
@@ -465,8 +461,10 @@ bool CPluginState::Serialize(IWriteDataStream& stream) const
         }
 
         if (inputs.GetHostInputs() != nullptr && inputs.GetHostInputs()->GetCount() > 0)
-            ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*inputs.GetHostInputs()))) &&
-                 ok;
+            ok =
+                stream.WriteObject("inputParams",
+                                   CInputParamsSerializer(CInputParamItems(*inputs.GetHostInputs(), m_core.reports))) &&
+                ok;
         if (inputs.GetStrings().GetCount() > 0)
             ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(inputs.GetStrings()))) &&
                  ok;
@@ -533,7 +531,7 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
         RestoreMIDISettings(stream, preset, hostLocked);
 
         if (inputs.GetHostInputs() != nullptr && inputs.GetHostInputs()->GetCount() > 0) {
-            CInputParamsSerializer params{CInputParamItems(*inputs.GetHostInputs())};
+            CInputParamsSerializer params{CInputParamItems(*inputs.GetHostInputs(), m_core.reports)};
             ReadObjectOrEmpty(stream, "inputParams", params);
         }
         if (version > 2 || incremental) {

@@ -110,12 +110,12 @@ size_t ScanNumber(const char* s, bool real)
     return i;
 }
 
-// Texts without a number read as 0; numbers beyond the type's range as its limit.
-int64_t ParseInteger(const char* text)
+// A text without a number is refused; integers beyond the type's range read as its limit.
+bool ParseInteger(const char* text, int64_t& value)
 {
     const char* s = SkipSpace(text);
     if (ScanNumber(s, false) == 0)
-        return 0;
+        return false;
     const bool negative = *s == '-';
     if (*s == '+' || *s == '-')
         ++s;
@@ -130,45 +130,61 @@ int64_t ParseInteger(const char* text)
         magnitude = magnitude * 10 + digit;
     }
     if (!negative)
-        return static_cast<int64_t>(magnitude);
-    return magnitude == limit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+        value = static_cast<int64_t>(magnitude);
+    else
+        value = magnitude == limit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    return true;
 }
 
+// What is no finite number of the type is refused: no number, "nan", "inf", or one too large for it.
 template <class T>
-T ParseReal(const char* text)
+bool ParseReal(const char* text, T& value)
 {
     const char* s = SkipSpace(text);
     const size_t length = ScanNumber(s, true);
     if (length == 0)
-        return 0;
+        return false;
     const std::string number(s, length);
-    T value;
+    T parsed;
     {
         CCNumericLocale cLocale;
         if constexpr (std::is_same_v<T, float>)
-            value = strtof(number.c_str(), nullptr);
+            parsed = strtof(number.c_str(), nullptr);
         else
-            value = strtod(number.c_str(), nullptr);
+            parsed = strtod(number.c_str(), nullptr);
     }
-    if (std::isinf(value))
-        value = std::copysign(std::numeric_limits<T>::max(), value);
-    return value;
+    if (!std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 template <class T>
-T ParseText(const char* text)
+bool ParseText(const char* text, T& value)
 {
-    if constexpr (std::is_same_v<T, bool>)
-        return ParseInteger(text) != 0;
-    else if constexpr (std::is_floating_point_v<T>)
-        return ParseReal<T>(text);
-    else {
-        const int64_t n = ParseInteger(text);
-        if (n < std::numeric_limits<T>::min())
-            return std::numeric_limits<T>::min();
-        if (n > std::numeric_limits<T>::max())
-            return std::numeric_limits<T>::max();
-        return static_cast<T>(n);
+    if constexpr (std::is_floating_point_v<T>) {
+        return ParseReal<T>(text, value);
+    } else {
+        int64_t n = 0;
+        if constexpr (std::is_same_v<T, bool>) {
+            // Hand-written states say "true" and "false".
+            const char* s = SkipSpace(text);
+            if (std::strncmp(s, "true", 4) == 0 || std::strncmp(s, "false", 5) == 0) {
+                value = *s == 't';
+                return true;
+            }
+        }
+        if (!ParseInteger(text, n))
+            return false;
+        if constexpr (std::is_same_v<T, bool>)
+            value = n != 0;
+        else if (n < std::numeric_limits<T>::min())
+            value = std::numeric_limits<T>::min();
+        else if (n > std::numeric_limits<T>::max())
+            value = std::numeric_limits<T>::max();
+        else
+            value = static_cast<T>(n);
+        return true;
     }
 }
 
@@ -950,10 +966,8 @@ template <class T>
 bool CXmlBaseDataObject::ReadNumber(const char* name, T* value)
 {
     const char* text = FindValueText(name);
-    if (text == nullptr || value == nullptr)
-        return false;
-    *value = ParseText<T>(text);
-    return true;
+    // A text that is no number leaves the value alone.
+    return text != nullptr && value != nullptr && ParseText<T>(text, *value);
 }
 
 bool CXmlBaseDataObject::ReadDouble(const char* name, double* value)

@@ -43,6 +43,8 @@ public:
     bool ReadData(const char* name, char*& data, std::size_t& size) override;
     bool ReadData(const char* name, char*& data, int& size) override;
     bool ReadString(const char* name, char*& text) override;
+    // The numbers read the text's numeric beginning ("2.5e+2junk" is 250); a text without one, and a real that is
+    // no finite number of its type ("nan", "inf", "1e400"), is refused and leaves the value alone.
     bool ReadDouble(const char* name, double* value) override;
     bool ReadFloat(const char* name, float* value) override;
     bool ReadInt64(const char* name, std::int64_t* value) override;

@@ -1,5 +1,6 @@
 #include "plugin/vst2/VSTParamAdapter.h"
 
+#include "core/LimitToRange.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/HostValueMapping.h"
 
@@ -150,7 +151,7 @@ bool CVSTParamAdapter::ParseText(const char* text, double& value) const
     double typed = 0.0;
     if (!Tessik::DataModel::Objects::ParseTypedValue(m_info, text, typed))
         return false;
-    value = std::clamp(typed, m_info.GetMin(), std::max(m_info.GetMin(), m_info.GetMax()));
+    value = Tessik::Math::LimitToRange(typed, m_info.GetMin(), m_info.GetMax());
     return true;
 }
 

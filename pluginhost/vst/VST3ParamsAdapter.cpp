@@ -1,6 +1,7 @@
 #include "pluginhost/vst/VST3ParamsAdapter.h"
 
 #include "core/CStringUtils.h"
+#include "core/LimitToRange.h"
 #include "pluginhost/vst/VST3Text.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ bool CVST3HostParamAdapter::SetValueAsText(const char* text)
     double value = 0;
     if (IsReadOnly() || !m_info.TextToValue(text, &value) || std::isnan(value))
         return false;
-    SetValue(std::clamp(value, std::min(m_info.GetMin(), m_info.GetMax()), std::max(m_info.GetMin(), m_info.GetMax())));
+    SetValue(Tessik::Math::LimitToRange(value, m_info.GetMin(), m_info.GetMax()));
     return true;
 }
 

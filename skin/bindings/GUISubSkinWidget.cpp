@@ -7,6 +7,7 @@
 #include "skin/parser/SkinModelExposure.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Tessik::AppEngine {
 
@@ -85,7 +86,13 @@ std::string CGUISubSkinLightWidget::Resolve(const std::string& path) const
         return normalised;
     if (folder.back() != '/')
         folder += '/';
-    return folder + normalised;
+    const std::string joined = folder + normalised;
+    if (joined.front() == '/')
+        return joined;
+    // Under a relative skin folder: the parser would take a relative result against that folder once more.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(joined, error);
+    return error ? joined : absolute.string();
 }
 
 void CGUISubSkinLightWidget::MakeLoader(Core::IMessageLog& log)

@@ -100,7 +100,7 @@ TEST(CaptureParam, ValueAsText)
         bool ok;
         double stored;
     } const cases[] = {{"0.25", true, 0.25}, {"7", true, 1},    {"-2", true, 0},
-                       {"abc", false, 0},    {"nan", false, 0}, {"0.5 dB", true, 0.5}};
+                       {"abc", false, 0},    {"nan", false, 0}, {"0.5 dB", false, 0}};
     for (const auto& c : cases) {
         param.SetValue(0);
         EXPECT_EQ(param.SetValueAsText(c.text), c.ok) << c.text;

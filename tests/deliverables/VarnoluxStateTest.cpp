@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,107 @@ TEST_P(VarnoluxStateTest, EveryInputParametersDisplayTextReadsBackAsItsValue)
     }
 }
 
+// A host's text by the parameter's kind: a switch and a list read their own labels and their index, a number
+// without a unit refuses one, a number with a unit reads its own and the same unit with another prefix. The
+// dispatcher's opcode and the extension that answers the position read alike.
+TEST_P(VarnoluxStateTest, HostTextsAreReadByTheParametersKind)
+{
+    CVST2Host host;
+    Load(host);
+    const auto indexOf = [&](const std::string& name) {
+        for (int i = 0; i < GetParam().hostInputs; ++i)
+            if (host.ParameterName(i) == name)
+                return i;
+        return -1;
+    };
+    const struct
+    {
+        const char* parameter;
+        const char* text;
+        bool accepted;
+        const char* shown; // the display text after it; unchanged when refused
+    } cases[] = {
+        {"Bypass", "On", true, "On"},
+        {"Bypass", "1", true, "On"},
+        {"Bypass", "0.6", true, "On"},
+        {"Bypass", "0.4", true, "Off"},
+        {"Bypass", "1 Hz", false, nullptr},
+        {"Center Pitch Reverse", "On", true, "On"},
+        {"Center Pitch Reverse", "off", true, "Off"},
+        {"Center Pitch Reverse", "1", true, "On"},
+        {"Center Pitch Reverse", "0.6", true, "On"},
+        {"Center Pitch Reverse", "0.4", true, "Off"},
+        {"Center Pitch Reverse", "On dB", false, nullptr},
+        {"Center Pitch Reverse", "1 s", false, nullptr},
+        {"Center Pitch Reverse", "Maybe", false, nullptr},
+        {"Reset Average", "1", true, "1"},
+        {"Reset Average", "0", true, "0"},
+        {"Reset Average", "5 Hz", false, nullptr},
+        {"Reset Average", "1 apples", false, nullptr},
+        {"Precision", "7", true, "7"},
+        {"Precision", "9.4", true, "9"},
+        {"Precision", "5 Hz", false, nullptr},
+        {"Release", "250 ms", true, "250.0"},
+        {"Release", "0.25 s", true, "250.0"},
+        {"Release", "250 Hz", false, nullptr},
+        {"Stereo Mode", "M-S", true, "M-S"},
+        {"Stereo Mode", "L-R", true, "L-R"},
+        {"Stereo Mode", "1", true, "M-S"},
+        {"Stereo Mode", "0", true, "L-R"},
+        {"Stereo Mode", "1 s", false, nullptr},
+        {"Stereo Mode", "-40 dB", false, nullptr},
+        {"Stereo Mode", "Mid", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int index = indexOf(c.parameter);
+        if (index < 0) {
+            // The mono build has no stereo mode.
+            EXPECT_STREQ(c.parameter, "Stereo Mode");
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.parameter) + ": '" + c.text + "'");
+        for (const bool extension : {false, true}) {
+            // From the other end of the range, so that an accepted text always moves the value.
+            host.SetParameter(index, 0.0f);
+            if (c.shown != nullptr && host.ParameterDisplay(index) == c.shown)
+                host.SetParameter(index, 1.0f);
+            const float before = host.GetParameter(index);
+            bool accepted = false;
+            if (extension) {
+                std::vector<char> buffer(c.text, c.text + std::strlen(c.text));
+                buffer.resize(128, 0);
+                accepted = host.Dispatch(effVendorSpecific, effString2Parameter, index, buffer.data()) == 0xBEEF;
+                if (accepted)
+                    host.SetParameter(index, static_cast<float>(std::atof(buffer.data())));
+            } else {
+                accepted = host.StringToParameter(index, c.text);
+            }
+            EXPECT_EQ(accepted, c.accepted) << (extension ? "extension" : "opcode");
+            if (c.accepted)
+                EXPECT_EQ(host.ParameterDisplay(index), c.shown) << (extension ? "extension" : "opcode");
+            else
+                EXPECT_EQ(host.GetParameter(index), before) << (extension ? "extension" : "opcode");
+        }
+    }
+    // A switch's text of a position reads as that position does.
+    for (const char* parameter : {"Bypass", "Center Pitch Reverse", "Stereo Mode"}) {
+        const int index = indexOf(parameter);
+        if (index < 0)
+            continue;
+        for (const float position : {0.0f, 0.25f, 0.49f, 0.51f, 0.6f, 1.0f}) {
+            host.SetParameter(index, position);
+            const std::string shown = host.ParameterDisplay(index);
+            const float stored = host.GetParameter(index);
+            host.SetParameter(index, position < 0.5f ? 1.0f : 0.0f);
+            char text[32];
+            std::snprintf(text, sizeof(text), "%g", position);
+            ASSERT_TRUE(host.StringToParameter(index, text)) << parameter << ": " << text;
+            EXPECT_EQ(host.ParameterDisplay(index), shown) << parameter << ": " << text;
+            EXPECT_EQ(host.GetParameter(index), stored) << parameter << ": " << text;
+        }
+    }
+}
+
 // A host's text and a stored state hold only values the parameter can take: what is no number is refused or
 // returns to the default, and what lies outside the range is limited to it.
 TEST_P(VarnoluxStateTest, HostTextsAndStatesOutsideTheRangeAreRefusedOrLimited)
@@ -308,6 +410,45 @@ TEST_P(VarnoluxStateTest, HostTextsAndStatesOutsideTheRangeAreRefusedOrLimited)
         EXPECT_EQ(host.GetParameter(release), expected) << stored;
         const std::string written(host.GetChunk(true).data());
         EXPECT_EQ(written.find(key + stored + "\""), std::string::npos) << written;
+    }
+}
+
+// A host's "-0" is zero, shown and saved without a sign; a stored zoom that is no number opens the editor at full
+// size (not at its smallest), one outside the zoom's range at the nearer end.
+TEST_P(VarnoluxStateTest, ANegativeZeroIsZeroAndAZoomThatIsNoNumberIsTheFullSize)
+{
+    CVST2Host host;
+    Load(host);
+    int offset = 1;
+    while (offset < GetParam().hostInputs && host.ParameterName(offset) != "Offset")
+        ++offset;
+    ASSERT_LT(offset, GetParam().hostInputs);
+    ASSERT_TRUE(host.StringToParameter(offset, "-0"));
+    EXPECT_EQ(host.ParameterDisplay(offset), "+0.0");
+    const std::string saved(host.GetChunk(true).data());
+    EXPECT_NE(saved.find(" p" + std::to_string(offset) + "=\"0\""), std::string::npos) << saved;
+
+    const std::string text(host.GetChunk(false).data());
+    const std::string key = "skinZoom=\"";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t end = text.find('"', at + key.size());
+    const auto withZoom = [&](const std::string& zoom) {
+        return text.substr(0, at + key.size()) + zoom + text.substr(end);
+    };
+    for (const auto& [stored, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"nan", "1"},
+                                                          {"inf", "1"},
+                                                          {"1e400", "1"},
+                                                          {"abc", "1"},
+                                                          {"0.5", "0.69999999999999995559"},
+                                                          {"3", "2"},
+                                                          {"1.25", "1.25"}}) {
+        // From another zoom than the one expected.
+        ASSERT_TRUE(host.SetChunk(Chunk(withZoom("1.5")), false));
+        ASSERT_TRUE(host.SetChunk(Chunk(withZoom(stored)), false)) << stored;
+        const std::string written(host.GetChunk(false).data());
+        EXPECT_NE(written.find(key + expected + "\""), std::string::npos) << stored << ": " << written;
     }
 }
 

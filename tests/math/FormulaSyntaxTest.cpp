@@ -237,6 +237,13 @@ TEST(FormulaSyntax, EachFormulaReportsItsFirstErrorOnce)
         {"1 * (2 +)", IMessageLog::Warning, "formula error in '1 * (2 +)' at column 9: unexpected ')'"},
         {"", IMessageLog::Warning, "formula error in '' at column 1: unexpected end of the formula"},
         {"'a", IMessageLog::Warning, "formula error in ''a' at column 3: unexpected end of the formula"},
+        // A lone half of "||" or "&&" takes what follows with it: a warning that names it and where it stands.
+        {"1 | 2", IMessageLog::Warning,
+         "formula '1 | 2' at column 3: lone '|' (write '||' or 'or'), skipped with what follows"},
+        {"a & b", IMessageLog::Warning,
+         "formula 'a & b' at column 3: lone '&' (write '&&' or 'and'), skipped with what follows"},
+        {"1|", IMessageLog::Warning,
+         "formula '1|' at column 2: lone '|' (write '||' or 'or'), skipped with what follows"},
     };
     for (const Case& c : cases) {
         CReports log;

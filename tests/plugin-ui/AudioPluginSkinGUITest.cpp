@@ -10,6 +10,7 @@
 #include "platform/win/InputInjector.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "plugin/DataFolders.h"
+#include "plugin/PluginReports.h"
 #include "skin/bindings/GUISubSkinWidget.h"
 #include "skin/model/CustomAction.h"
 #include "skin/model/SkinModelLookups.h"
@@ -246,6 +247,38 @@ TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
 } // namespace
 
 namespace {
+
+// What the plug-in refuses on its own while the editor is open (a preset a MIDI program change named, a restored
+// value outside its range) reaches the user at the next idle, in the words of a failed load and in one box that does
+// not wait for the user; what came before the editor opened does not.
+TEST_F(AudioPluginSkinGUITest, ThePluginsOwnRefusalsAreShownAtTheIdleWhileTheEditorIsOpen)
+{
+    using Tessik::Core::IMessageLog;
+    Write("Skins/default.xml", Skin(320, 200));
+    Plugin::CPluginReports reports;
+    connections.reports = &reports;
+    Connect();
+    reports.LogMessage(IMessageLog::Error, "The preset 'Old.preset' was not loaded: before the editor opened", 0);
+    ScriptedMessageBoxes layerBoxes;
+    ASSERT_TRUE(gui->Open(parent));
+    gui->OnEditorIdle();
+    EXPECT_TRUE(layerBoxes.shown.empty());
+
+    const std::string preset = "The preset 'f2.preset' was not loaded: its root element is not \"Preset\"";
+    const std::string value = "The restored value 50 of 'Gain' lies outside 0 to 10: it is limited to the range";
+    reports.LogMessage(IMessageLog::Error, preset.c_str(), 0);
+    reports.LogMessage(IMessageLog::Warning, value.c_str(), 0);
+    reports.LogMessage(IMessageLog::Information, "not a refusal", 0);
+    gui->OnEditorIdle();
+    ASSERT_EQ(layerBoxes.shown.size(), 1u);
+    EXPECT_TRUE(layerBoxes.shown[0].modeless);
+    EXPECT_EQ(layerBoxes.shown[0].caption, "Load Preset Error");
+    EXPECT_EQ(layerBoxes.shown[0].text,
+              "Could not load preset file.\n\n" + preset + "\n\nThe restored state was corrected.\n\n" + value);
+    gui->OnEditorIdle();
+    EXPECT_EQ(layerBoxes.shown.size(), 1u) << "each once";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
 
 TEST_F(AudioPluginSkinGUITest, WithoutDataPathsASkinOfThePresetIsKeptRelativeToTheDataFolder)
 {

@@ -59,8 +59,9 @@ struct CTimerWorkObjects
     CInputHandOver handOver{*filter};
     CAudioSettings audio;
     Serialization::CIncrementalHistoryManager history{nullptr};
-    CPluginCoreObjects objects{filter,       block,   bypassManager, description, midiMapping,
-                               midiDefaults, outputs, handOver,      audio,       history};
+    CPluginReports reports;
+    CPluginCoreObjects objects{filter,  block,    bypassManager, description, midiMapping, midiDefaults,
+                               outputs, handOver, audio,         history,     reports};
 };
 
 TEST(PluginTimerWorkTest, TheIdlePathWaitsForAStateLoadThenEndsFiftyMillisecondsOfAudioPerTick)

@@ -1,5 +1,7 @@
 #include "InternalsFixture.h"
 
+#include "dsp/MIDIEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -261,7 +263,8 @@ TEST_F(PresetsManagerTest, ARefusedPresetIsReportedToTheMessageLogAndNotOnStanda
     {
         CInstance instance(folders.settings);
         CRecordingLog log;
-        EXPECT_EQ(instance.internals->GetPresets().SetMessageLog(&log), nullptr);
+        EXPECT_EQ(instance.internals->GetPresets().SetMessageLog(&log), &instance.internals->GetReports())
+            << "the plug-in's log by default";
         struct Case
         {
             const char* file;
@@ -287,6 +290,50 @@ TEST_F(PresetsManagerTest, ARefusedPresetIsReportedToTheMessageLogAndNotOnStanda
             << "refused without a log too";
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nor for the default preset read at the start";
+}
+
+// What the plug-in refuses on its own reaches its one log: a preset that a MIDI program change or a preset step
+// names, and a restored value outside its range, as the editor takes them.
+TEST_F(PresetsManagerTest, RefusalsOfProgramChangesStepsAndRestoredValuesReachThePluginsLog)
+{
+    folders.Preset("factory/f1.preset");
+    std::ofstream(folders.tree.Path("factory/f2.preset")) << "<Skin/>";
+    CInstance instance(folders.settings);
+    Plugin::CPluginReports& reports = instance.internals->GetReports();
+    reports.TakeUnshown();
+    const std::string refused = "The preset '" + folders.tree.Path("factory/f2.preset") + "' was not loaded: ";
+
+    // Program 1 of bank 0 on the program-change channel.
+    auto& midi = instance.internals->GetMIDIMapping();
+    midi.SetProgramChangeChannel(0);
+    Tessik::Audio::MIDI::CMIDIEvent change;
+    change.GetMutableData()[0] = 0xC0;
+    change.GetMutableData()[1] = 1;
+    change.SetSize(2);
+    Plugin::CMIDICCMessageRecord record;
+    midi.HandleMIDIEvent(change, record);
+    instance.internals->GetPresets().ApplyPendingPresetRequests();
+    std::vector<std::string> taken = reports.TakeUnshown();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].rfind(refused, 0), 0u) << taken[0];
+
+    // The next preset after the first.
+    instance.internals->GetPresets().LoadPresetAtIndex(0);
+    ASSERT_EQ(instance.Name(), "f1");
+    instance.internals->GetPresets().NextPreset();
+    taken = reports.TakeUnshown();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].rfind(refused, 0), 0u) << taken[0];
+
+    // A host's state with a value outside the range and one that is no number.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(instance.Restore(R"(<Preset version="4"><inputParams count="3" p1="50" p2="nan"/></Preset>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "not the host's console";
+    EXPECT_DOUBLE_EQ(instance.Param(1), 10.0);
+    EXPECT_DOUBLE_EQ(instance.Param(2), 2.0);
+    taken = reports.TakeUnshown();
+    ASSERT_EQ(taken.size(), 1u) << "no number is a missing value: the default, without a report";
+    EXPECT_EQ(taken[0], "The restored value 50 of 'Gain' lies outside 0 to 10: it is limited to the range");
 }
 
 } // namespace

@@ -191,20 +191,21 @@ TEST(XmlDataObject, NumbersIgnoreAProcessLocaleWithDecimalComma)
     EXPECT_EQ(d, 1.5);
 }
 
-// Scalar reads take the longest numeric beginning of the text, and succeed without one.
+// Scalar reads take the longest numeric beginning of the text; a text without one, or a real that is no finite
+// number of its type, is refused and leaves the value alone.
 TEST(XmlDataObject, ScalarReadsTakeTheNumericPrefix)
 {
     struct
     {
         const char* text;
-        char kind; // i int, l int64, f float, d double, b bool
-        double expected;
+        char kind;       // i int, l int64, f float, d double, b bool
+        double expected; // 77 when refused
     } const cases[] = {
         {"  -12x", 'i', -12},
         {"1.5", 'i', 1},
         {"+7", 'i', 7},
-        {"abc", 'i', 0},
-        {"", 'i', 0},
+        {"abc", 'i', 77},
+        {"", 'i', 77},
         {"99999999999", 'i', std::numeric_limits<std::int32_t>::max()},
         {"-99999999999", 'i', std::numeric_limits<std::int32_t>::min()},
         {"-9223372036854775808", 'l', static_cast<double>(std::numeric_limits<std::int64_t>::min())},
@@ -212,24 +213,29 @@ TEST(XmlDataObject, ScalarReadsTakeTheNumericPrefix)
         {"1e", 'd', 1},
         {".5", 'd', 0.5},
         {"5.", 'd', 5},
-        {"-", 'd', 0},
+        {"-", 'd', 77},
         {"1,5", 'd', 1},
         {"0x10", 'd', 0},
-        {"inf", 'd', 0},
+        {"inf", 'd', 77},
+        {"nan", 'd', 77},
+        {"-1e400", 'd', 77},
         {" \t2.5e+2junk", 'd', 250},
-        {"1e400", 'd', DBL_MAX},
-        {"-1e39", 'f', -FLT_MAX},
+        {"1e400", 'd', 77},
+        {"-1e39", 'f', 77},
+        {"1e38", 'f', 1e38f},
         {"1.5", 'f', 1.5},
         {"1", 'b', 1},
         {"0", 'b', 0},
         {"2", 'b', 1},
-        {"x", 'b', 0},
+        {"x", 'b', 77},
+        {"true", 'b', 1},
+        {"false", 'b', 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
         ASSERT_TRUE(xml.WriteString("v", c.text));
-        double got = -12345;
+        double got = 77;
         bool read = false;
         switch (c.kind) {
         case 'i': {
@@ -256,10 +262,10 @@ TEST(XmlDataObject, ScalarReadsTakeTheNumericPrefix)
         default: {
             bool v = false;
             read = xml.ReadBool("v", &v);
-            got = v ? 1 : 0;
+            got = read ? (v ? 1 : 0) : 77;
         }
         }
-        EXPECT_TRUE(read);
+        EXPECT_EQ(read, c.expected != 77);
         EXPECT_EQ(got, c.expected);
     }
 }

@@ -340,3 +340,23 @@ TEST_F(VSTParamAdapterTest, TextShowsTheUnitAndSetsAClampedValue)
     std::unique_ptr<char[]> text(gain.GetValueAsText());
     EXPECT_STREQ(text.get(), "2.50 dB");
 }
+
+// A description whose ends are the wrong way round keeps the range between them: a text inside it is taken as
+// typed, one outside is limited to the nearer end.
+TEST_F(VSTParamAdapterTest, TextOfAReversedRangeIsLimitedToTheRangeBetweenItsEnds)
+{
+    parameters.SetAt(0, CParamInfo(2, 10.0, 0.0, 10.0, "Reversed", "dB"));
+    auto inputs = Make(nullptr);
+    CVSTParamAdapter& reversed = inputs->GetElement(0);
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {{"5", 5}, {"-3", 0}, {"12", 10}, {"1e400", 10}, {"-0", 0}};
+    for (const auto& c : cases) {
+        double value = -1;
+        ASSERT_TRUE(reversed.ParseText(c.text, value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_FALSE(std::signbit(value)) << c.text;
+    }
+}

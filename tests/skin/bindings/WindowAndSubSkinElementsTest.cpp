@@ -64,7 +64,7 @@ protected:
 
     std::string Write(const std::string& name, const std::string& document)
     {
-        const std::string path = folder + "/" + name;
+        const std::string path = folder + (name.front() == '/' ? "" : "/") + name;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << document;
         return path;
@@ -82,7 +82,9 @@ protected:
         skin->SetSize(Core::C2DSize(200, 100));
         if (!skin->CreateIn(m_top))
             return false;
-        const bool loaded = skin->Load(Write("skin.xml", document).c_str(), 1.0);
+        const std::string path = Write(loadAs, document);
+        // A relative name is loaded as it is, from the working folder.
+        const bool loaded = skin->Load(loadAs.front() == '/' ? path.c_str() : loadAs.c_str(), 1.0);
         for (const auto& box : boxes.boxes)
             ADD_FAILURE() << box.caption << ": " << box.text;
         return loaded;
@@ -148,6 +150,7 @@ protected:
     Testing::CRecordingBoxes boxes;
     CSkinUIVocabulary vocabulary{CSkinUIVocabulary::GetDefault()};
     std::string folder;
+    std::string loadAs = "/skin.xml";
     std::unique_ptr<CGUISkinWidget> skin;
 
 private:
@@ -245,6 +248,32 @@ TEST_F(WindowAndSubSkinElementsTest, ARootPathIsTheSubSkinsFolder)
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->IsSourceLoaded());
     EXPECT_NE(sub->GetSkinUI().GetModel().GetExposedObjects().GetObject("deep"), nullptr);
+}
+
+// A skin loaded from a relative folder: its sub-skin's relative source, with a root path or without, is taken
+// against that folder once.
+TEST_F(WindowAndSubSkinElementsTest, ARelativeSourceUnderARelativeSkinFolderIsJoinedOnce)
+{
+    Write("skins/inner.xml", "<SKIN><MODEL><PARAM id='deep'/><EXPOSED_OBJECTS object_ids='deep'/></MODEL></SKIN>");
+    Write("skins/parts/inner.xml",
+          "<SKIN><MODEL><PARAM id='deeper'/><EXPOSED_OBJECTS object_ids='deeper'/></MODEL></SKIN>");
+    // The working folder back however the test ends.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> previous(
+        new std::filesystem::path(std::filesystem::current_path()), [](const std::filesystem::path* path) {
+            std::filesystem::current_path(*path);
+            delete path;
+        });
+    std::filesystem::current_path(folder);
+    loadAs = "skins/skin.xml";
+    for (const auto& [widget, id] : {std::pair<const char*, const char*>{"<TUIML_WIDGET src='inner.xml'/>", "deep"},
+                                     {"<TUIML_WIDGET root_path='parts' src='inner.xml'/>", "deeper"}}) {
+        SCOPED_TRACE(widget);
+        ASSERT_TRUE(Load(std::string("<SKIN show_messages='false'>") + widget + "</SKIN>"));
+        CGUISubSkinLightWidget* sub = SubSkin();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->IsSourceLoaded());
+        EXPECT_NE(sub->GetSkinUI().GetModel().GetExposedObjects().GetObject(id), nullptr);
+    }
 }
 
 TEST_F(WindowAndSubSkinElementsTest, WhatTheOwnerPublishesBetweenThePassesReachesTheSubSkinsThatUseIt)

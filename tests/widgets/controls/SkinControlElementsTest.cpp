@@ -697,6 +697,41 @@ TEST_F(KnobFamilyTest, ADoubleClickAndTheEKeyOpenTheFineEditDialogUnlessTheSkinT
     }
 }
 
+// The fine-edit window reads every text the editor prints of a value: the knob's own "4500.0 ms", a settings
+// table's prefixed "4.50k ms", a unit with another prefix; what no place prints leaves the value.
+TEST_F(KnobFamilyTest, TheFineEditWindowReadsTheTextsTheTablesPrint)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } typed[] = {{"4500.0 ms", 4500}, {"4.50k ms", 4500}, {"4.5k", 4500},   {"4.5 s", 4500},
+                 {"250 ms", 250},     {"4.5 ms", 4.5},    {"4.5k Hz", 300}, {"1 apples", 300}};
+    ASSERT_TRUE(Load("<MODEL><PARAM id='time' min='0' max='5000' default='300' unit='ms'/></MODEL>"
+                     "<INVISIBLE_PARAM_KNOB param_id='time' width='30' height='30'/>"));
+    const Win::HWND top = ShowAt(1.0);
+    Widgets::CParamFineEditOpener& opener = OpenerOf<Widgets::CGUIInvisibleParamKnob>()(Child(0));
+    Objects::TICaptureParam* time = AppEngine::GetParam(Model().GetExposedObjects(), "time", false);
+    ASSERT_NE(time, nullptr);
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.text);
+        time->SetValue(300);
+        Child(0).SetFocus(true);
+        Inject::TypeText("e");
+        Inject::Pump();
+        ASSERT_TRUE(IsOpen(opener));
+        Inject::TypeText(t.text);
+        Inject::TypeKey(Win::VK_RETURN);
+        Inject::Pump();
+        EXPECT_DOUBLE_EQ(time->GetValue(), t.value);
+        // A refused text keeps the window open: focus on the window closes it.
+        Win::SetFocus(top);
+        Inject::Pump();
+    }
+    Hide(top);
+    Unload();
+}
+
 // Counts the writes of the parameter that change its value.
 struct CWriteCounter : Core::INotify
 {
