@@ -1335,6 +1335,82 @@ TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMa
         << host.ParameterDisplay(release);
 }
 
+// A value typed in the knob's edit window reaches the host as a drag's does, inside one gesture of the host's
+// (begin, automate, end), whether Return or a click beside the window closes it; the state the host saves
+// afterwards holds it, as the host's own value does.
+TEST_F(VarnoluxEditorTest, ATypedValueReachesTheHostInsideItsGesture)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const int release = Find("Release");
+    ASSERT_GE(release, 0);
+    // The response panel's Release knob, and a place of the panel beside it that takes no click.
+    constexpr int kKnobX = 322, kKnobY = 545, kBesideX = 160, kBesideY = 598;
+    const struct
+    {
+        bool closedByClick;
+        std::vector<KeySym> typed;
+        const char* shown;
+    } cases[] = {{false, {XK_1, XK_space, XK_s}, "1000.0"}, {true, {XK_3, XK_0, XK_0}, "300.0"}};
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    for (const auto& typing : cases) {
+        SCOPED_TRACE(typing.closedByClick ? "closed by a click" : "closed by Return");
+        // The plug-in tells the host on the thread that made it, from inside that thread's next call of the host's.
+        host.GetChunk();
+        host.TakeEdits();
+        Click(m_display, kKnobX, kKnobY);
+        ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
+        // A click soon after the last one on the knob is a double click, which opens the window too.
+        if (TopLevelNamed(m_display, "Release") == 0)
+            Key(m_display, XK_e);
+        ASSERT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") != 0; })) << "the window opened";
+        // The box's text goes whole, with the E that opened the window should that reach the box too.
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        Key(m_display, XK_End);
+        Key(m_display, XK_BackSpace, 16);
+        for (KeySym key : typing.typed)
+            Key(m_display, key);
+        if (typing.closedByClick) {
+            ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the text is typed";
+            SaveForALook(Grab({0, 0, 1000, 660}, true), "fine-edit-typed");
+            Click(m_display, kBesideX, kBesideY);
+        } else {
+            Key(m_display, XK_Return);
+        }
+        ASSERT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; })) << "the window closed";
+        ASSERT_TRUE(Eventually([&] { return host.ParameterDisplay(release) == typing.shown; }))
+            << host.ParameterDisplay(release);
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        const std::vector<char> saved = host.GetChunk();
+        // The click's own gesture, when it was one, changed nothing.
+        std::string calls;
+        float automated = -1.0f;
+        for (const CVST2Host::Edit& edit : host.TakeEdits()) {
+            if (edit.index != release)
+                continue;
+            calls += edit.opcode == audioMasterBeginEdit ? "begin " : edit.opcode == audioMasterEndEdit ? "end " : "";
+            if (edit.opcode == audioMasterAutomate) {
+                calls += "automate ";
+                automated = edit.value;
+            }
+        }
+        if (calls.rfind("begin end ", 0) == 0)
+            calls.erase(0, 10);
+        EXPECT_EQ(calls, "begin automate end ");
+        EXPECT_EQ(automated, host.GetParameter(release)) << "the host was told the typed value";
+
+        CVST2Host reloaded;
+        std::string error;
+        ASSERT_TRUE(reloaded.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+        reloaded.Start(44100.0, 512);
+        ASSERT_TRUE(reloaded.SetChunk(saved));
+        EXPECT_EQ(reloaded.ParameterDisplay(release), typing.shown) << "the saved state holds it";
+        reloaded.Close();
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 // The factory skin's Zoom button, in the editor's pixels at 100 %.
 constexpr int kZoomButtonX = 720, kZoomButtonY = 21;
 
