@@ -1,6 +1,7 @@
 #include "gui/Menu.h"
 
 #include "datamodel/Action.h"
+#include "datamodel/Capture.h"
 #include "gui/NativeTargets.h"
 #include "gui/Widget.h"
 #include "gui/Win32Helpers.h"
@@ -302,11 +303,16 @@ int CPopupMenu::Show(Win::HWND owner, const Core::C2DPoint& screenPoint)
     CItemData* data = GetItemData(reinterpret_cast<Win::HMENU>(message.lParam), position);
     if (!data)
         return -1;
+    Core::ICapture* capture = m_choiceCapture;
+    if (capture != nullptr)
+        capture->BeginCapture();
     if (DataModel::Objects::IConstAction* action = data->action.GetObject())
         action->Execute();
     // The action may have rebuilt or deleted the menus: only a surviving item's menu notifies.
     if (CItemData::IsItemData(reinterpret_cast<std::uintptr_t>(data)))
         data->menu->NotifyItemChosen();
+    if (capture != nullptr)
+        capture->EndCapture();
     return position;
 }
 

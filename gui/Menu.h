@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+namespace Tessik::Core {
+class ICapture;
+} // namespace Tessik::Core
+
 namespace Tessik::DataModel::Objects {
 class IConstAction;
 }
@@ -134,6 +138,12 @@ public:
     // menu that holds it (a sub-menu's own position), or -1 when nothing was chosen.
     virtual int Show(Win::HWND owner, const Core::C2DPoint& screenPoint);
     virtual int ShowAt(const IWidget& widget, const Core::C2DPoint& screenPoint);
+    // Not owned; may be null. Frames the chosen item's action, and only that: what changes while the menu is
+    // open (a host's automation) is no part of the user's choice.
+    void SetChoiceCapture(Core::ICapture* capture) { m_choiceCapture = capture; }
+
+private:
+    Core::ICapture* m_choiceCapture = nullptr;
 };
 
 // "&" doubled, so the text shows an ampersand and defines no mnemonic.

@@ -98,19 +98,23 @@ CSkinGUIBuiltIns::CSkinGUIBuiltIns(CSkinGUIContext& context, CModifiedTracking& 
     auto add = [this](const char* id, IConstAction* action) {
         m_actions.push_back({id, std::unique_ptr<IConstAction>(action)});
     };
-    add("OpenMenu", MakeAsync(invoker, capture, &m_targets.menus, "", &CSkinGUIMenus::ShowMainMenu));
-    add("OpenPresetsMenu", MakeAsync(invoker, capture, &m_targets.menus, "Presets", &CSkinGUIMenus::ShowPresetsMenu));
+    // A menu or dialog holds no level of the skin's capture while the user has it open: the host's automation
+    // and restores meanwhile are no edit of the preset, and the user's choices mark it themselves (a menu
+    // item's action in its own gesture, a dialog's settings as state edits, a preset load in its frame).
+    Core::ICapture* const modal = nullptr;
+    add("OpenMenu", MakeAsync(invoker, modal, &m_targets.menus, "", &CSkinGUIMenus::ShowMainMenu));
+    add("OpenPresetsMenu", MakeAsync(invoker, modal, &m_targets.menus, "Presets", &CSkinGUIMenus::ShowPresetsMenu));
     CSkinGUIHelp* help = &m_targets.help;
-    add("DisplayAbout", MakeAsync(invoker, capture, help, "About", &CSkinGUIHelp::DisplayAbout));
+    add("DisplayAbout", MakeAsync(invoker, modal, help, "About", &CSkinGUIHelp::DisplayAbout));
     add("OpenManual", MakeImmediate(help, "User Manual", &CSkinGUIHelp::OpenManual, &CSkinGUIHelp::IsManualAvailable));
     add("OpenWebsite",
         MakeImmediate(help, "Check for Updates", &CSkinGUIHelp::OpenProductWebPage, &CSkinGUIHelp::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
     CSkinGUISettings* dialogs = &m_targets.settings;
     add("OpenPresetSettings",
-        MakeAsync(invoker, capture, dialogs, "Preset Settings...", &CSkinGUISettings::OpenPresetSettings));
+        MakeAsync(invoker, modal, dialogs, "Preset Settings...", &CSkinGUISettings::OpenPresetSettings));
     add("OpenGlobalSettings",
-        MakeAsync(invoker, capture, dialogs, "Global Settings...", &CSkinGUISettings::OpenGlobalSettings));
+        MakeAsync(invoker, modal, dialogs, "Global Settings...", &CSkinGUISettings::OpenGlobalSettings));
     if (Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
@@ -126,7 +130,7 @@ CSkinGUIBuiltIns::CSkinGUIBuiltIns(CSkinGUIContext& context, CModifiedTracking& 
     if (m_context.GetConnections().GetPresetsManager() != nullptr) {
         using Presets = CPresetCommands;
         Presets* presets = &m_targets.presets;
-        add("LoadPreset", MakeAsync(invoker, capture, presets, "Load...", &Presets::LoadPresetWithDialog));
+        add("LoadPreset", MakeAsync(invoker, modal, presets, "Load...", &Presets::LoadPresetWithDialog));
         add("SavePreset", MakeImmediate(presets, "Save As...", &Presets::SavePresetAs, &Presets::IsSavingAllowed));
         add("SaveCurrentPreset", MakeImmediate(presets, "Save", &Presets::SavePreset, &Presets::IsSaveEnabled));
         add("RevertCurrentPreset",
@@ -141,7 +145,7 @@ CSkinGUIBuiltIns::CSkinGUIBuiltIns(CSkinGUIContext& context, CModifiedTracking& 
     add("SavePresetMIDISettingsAsGlobal",
         MakeImmediate(dialogs, "Save As Global Control Settings", &CSkinGUISettings::SaveAsGlobalControlSettings));
     if (m_context.GetConnections().GetMIDIController() != nullptr)
-        add("Show_AllControls_Setup", MakeAsync(invoker, capture, dialogs, "Control Settings Window...",
+        add("Show_AllControls_Setup", MakeAsync(invoker, modal, dialogs, "Control Settings Window...",
                                                 &CSkinGUISettings::OpenAllControlsSettings));
     add("gui.Reload", MakeImmediate(&m_targets.loader, "Reload Skin", &CSkinLoader::ReloadSkin));
 }

@@ -119,8 +119,6 @@ CMIDIAutomSetupCommand::~CMIDIAutomSetupCommand()
 
 void CMIDIAutomSetupCommand::Execute()
 {
-    // The whole choice is one gesture.
-    m_capture.BeginCapture();
     std::vector<CItem> items = {
         {"MIDI Learn", GetLearner() != nullptr, true},
         {"MIDI Unlearn", false, true},
@@ -129,7 +127,11 @@ void CMIDIAutomSetupCommand::Execute()
     };
     if (m_openSettings)
         items.push_back({m_output ? "All Controls Output Settings..." : "All Controls Settings...", false, true});
-    switch (ShowMenu(items)) {
+    // The user's choice is one gesture; the menu's modal run is none, so that the host's automation meanwhile is
+    // no edit.
+    const int choice = ShowMenu(items);
+    m_capture.BeginCapture();
+    switch (choice) {
     case kLearn:
         if (ToggleLearn([this] { return std::make_unique<CMIDILearner>(m_message, m_setting, false); })) {
             ClearUseGlobal();
@@ -198,10 +200,11 @@ CMIDITriggerSetupCommand::CMIDITriggerSetupCommand(GUI::IWidget& window, IMIDIAc
 
 void CMIDITriggerSetupCommand::Execute()
 {
+    const int choice = ShowMenu({{"MIDI Learn", GetLearner() != nullptr, true},
+                                 {"MIDI Unlearn", false, true},
+                                 {"Control Settings...", false, true}});
     m_capture.BeginCapture();
-    switch (ShowMenu({{"MIDI Learn", GetLearner() != nullptr, true},
-                      {"MIDI Unlearn", false, true},
-                      {"Control Settings...", false, true}})) {
+    switch (choice) {
     case kLearn:
         if (ToggleLearn([this] { return std::make_unique<CMIDITriggerLearner>(m_message, m_setting, false); }))
             m_setting.SetMIDIEnabled(true);

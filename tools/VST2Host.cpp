@@ -94,6 +94,7 @@ VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         return hostVersion;
     case audioMasterAutomate:
         m_automation.Push({index, opt});
+        m_edits.Push({opcode, index, opt});
         return 0;
     case audioMasterGetTime:
         timeInfo.sampleRate = m_sampleRate;
@@ -134,9 +135,11 @@ VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
                               std::memory_order_relaxed);
         m_sizeRequested.store(true, std::memory_order_release);
         return 1;
-    case audioMasterIOChanged:
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
+        m_edits.Push({opcode, index, 0.0f});
+        return 1;
+    case audioMasterIOChanged:
     case audioMasterUpdateDisplay:
     case audioMasterWantMidi:
         return 1;
@@ -320,6 +323,11 @@ void CVST2Host::Process(std::vector<std::vector<float>>& inputs, std::vector<std
 std::vector<CVST2Host::Automation> CVST2Host::TakeAutomation()
 {
     return TakeAll(m_automation);
+}
+
+std::vector<CVST2Host::Edit> CVST2Host::TakeEdits()
+{
+    return TakeAll(m_edits);
 }
 
 std::vector<VstMidiEvent> CVST2Host::TakeMidiFromPlugin()

@@ -87,6 +87,15 @@ public:
         float value;
     };
     std::vector<Automation> TakeAutomation();
+    // A parameter's edit calls in the order they came: audioMasterBeginEdit, audioMasterAutomate (with its value)
+    // and audioMasterEndEdit.
+    struct Edit
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        float value;
+    };
+    std::vector<Edit> TakeEdits();
     std::vector<VST2::VstMidiEvent> TakeMidiFromPlugin();
     // Calls of an opcode so far; opcodes past the table's size are not counted.
     int CountOf(VstInt32 opcode) const;
@@ -117,6 +126,7 @@ private:
     static constexpr std::size_t kCountedOpcodes = 64;
     std::array<std::atomic<int>, kCountedOpcodes> m_counts{};
     Core::TBoundedQueue<Automation> m_automation{kRecordsCapacity};
+    Core::TBoundedQueue<Edit> m_edits{kRecordsCapacity};
     Core::TBoundedQueue<VST2::VstMidiEvent> m_midiFromPlugin{kRecordsCapacity};
     // The last size asked for, width in the low half; the flag is raised after it is stored.
     std::atomic<std::uint64_t> m_requestedSize{0};

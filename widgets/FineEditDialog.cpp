@@ -108,6 +108,9 @@ void CFineEditDialog::EndEditing()
     if (!m_editing)
         return;
     m_editing = false;
+    // The text the window closes on is the gesture's last value: written inside it, the host hears of it as
+    // of a drag's.
+    m_box->ApplyTypedText();
     m_gesture.EndCapture();
     OnClose();
 }

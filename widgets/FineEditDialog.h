@@ -24,6 +24,8 @@ public:
     // Fired when Return was typed, after the text was written.
     virtual Core::IEventProvider& GetEnterEvent() = 0;
     virtual void SelectAll() = 0;
+    // Writes a text typed and not yet written; the dialog calls it before its gesture ends.
+    virtual void ApplyTypedText() {}
     virtual ~IFineEditBox() = default;
 };
 
@@ -57,7 +59,7 @@ protected:
     CFineEditDialog(IFineEditBox* box, Core::ICapture& gesture);
     // Binds the box and names the window, before the box is made.
     virtual void OnOpen() = 0;
-    // Unbinds the box, once the gesture has ended.
+    // Unbinds the box, once the typed text was written and the gesture has ended.
     virtual void OnClose() {}
 
 private:

@@ -184,11 +184,20 @@ VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index
 {
     // Host notifications posted from other threads run here, on the creating thread.
     if (IsUserInterfaceCall(opcode)) {
-        {
-            std::lock_guard<std::recursive_mutex> calls(VSTPlugEditor::CallLock());
+        // A state call never waits for the editor: a menu or dialog that the editor's thread runs holds the call
+        // lock until the user closes it, and a host that saves from another thread would hang that long. What
+        // this thread's queue holds then runs at its next call.
+        const bool stateCall = opcode == VST2::effGetChunk || opcode == VST2::effSetChunk;
+        std::unique_lock<std::recursive_mutex> calls(VSTPlugEditor::CallLock(), std::defer_lock);
+        if (stateCall)
+            static_cast<void>(calls.try_lock());
+        else
+            calls.lock();
+        if (calls.owns_lock()) {
             Win::MSG message;
             while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
                 Win::DispatchMessageW(&message);
+            calls.unlock();
         }
         if (m_hostNotifications)
             m_hostNotifications->Flush();

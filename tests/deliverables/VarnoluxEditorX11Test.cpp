@@ -1196,6 +1196,112 @@ TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
     EXPECT_TRUE(Eventually([&] { return ModifiedMark(listing); })) << "and the mark";
 }
 
+// A menu or dialog of the editor open while the host automates leaves the preset as it was; a user's choice from
+// one marks it. Each case in a plug-in of its own, unmarked at the start: a skin menu, a skin menu's item that
+// opens the about box, a button that opens it, and a control's menu. Release (host index 4) is what the host
+// automates and what the skin menu's first item resets.
+TEST_F(VarnoluxEditorTest, OnlyAUsersChoiceFromAMenuOrADialogMarksThePreset)
+{
+    WriteSkin(R"(<SKIN width='800' height='100' background_color='#204080' show_messages='false'><ROW>
+  <INVISIBLE_ACTION_BUTTON action_id='choices.Popup' width='100' height='100'/>
+  <POPUP_MENU id='choices'>
+    <MENU_ITEM name='Reset Release' action_id='dsp.input4.ResetValue'/>
+    <MENU_ITEM name='About' action_id='DisplayAbout'/>
+  </POPUP_MENU>
+  <INVISIBLE_ACTION_BUTTON action_id='DisplayAbout' width='100' height='100'/>
+  <INVISIBLE_PARAM_KNOB param_id='dsp.input8' right_click_action_id='Show_dsp.input8_ControlSetup' width='100'
+    height='100'/>
+  <CELL width='350'/>
+  <PARAM_TEXT param_id='dsp.input4' font_size='20' text_color='#FFFFFF' width='150' height='100'/>
+</ROW></SKIN>)");
+    XResizeWindow(m_display, m_parent, 800, 480);
+    // Release as the editor shows it, beside the about box, which opens over the editor's middle.
+    constexpr CArea kReleaseText{650, 0, 150, 100};
+    constexpr VstInt32 kRelease = 4;
+    enum class EOpen
+    {
+        SkinMenu,
+        SkinMenuAbout,
+        AboutButton,
+        ControlMenu
+    };
+    const struct
+    {
+        const char* name;
+        EOpen open;
+        bool hostAutomates; // else the user chooses the menu's first entry
+        bool marked;
+    } cases[] = {
+        {"skin menu, host automates", EOpen::SkinMenu, true, false},
+        {"skin menu, user resets Release", EOpen::SkinMenu, false, true},
+        {"about box from a skin menu, host automates", EOpen::SkinMenuAbout, true, false},
+        {"about box from a button, host automates", EOpen::AboutButton, true, false},
+        {"control menu, host automates", EOpen::ControlMenu, true, false},
+        {"control menu, user learns", EOpen::ControlMenu, false, true},
+    };
+    host.Close();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CVST2Host plugin;
+        std::string error;
+        ASSERT_TRUE(plugin.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+        plugin.Start(44100.0, 512);
+        ASSERT_EQ(plugin.ParameterName(kRelease).rfind("Release", 0), 0u);
+        // Off its default, so that the reset changes it; the host's change outside any menu marks nothing.
+        plugin.SetParameter(kRelease, 0.5f);
+        CIdlingEditor editor(plugin, Parent());
+        ASSERT_TRUE(editor.Opened());
+        ASSERT_TRUE(Shown(m_display, m_parent, editor));
+        ASSERT_FALSE(ModifiedMark(plugin));
+        const int popUps = PopUps(m_display);
+        Window about = 0;
+        if (row.open == EOpen::ControlMenu) {
+            XTestFakeMotionEvent(m_display, -1, 250, 50, CurrentTime);
+            XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
+            XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
+            XSync(m_display, False);
+        } else {
+            Click(m_display, row.open == EOpen::AboutButton ? 150 : 50, 50);
+        }
+        if (row.open != EOpen::AboutButton) {
+            ASSERT_TRUE(Eventually([&] { return PopUps(m_display) > popUps; })) << "the menu opened";
+        }
+        if (row.open == EOpen::SkinMenuAbout) {
+            Key(m_display, XK_Down, 2);
+            Key(m_display, XK_Return);
+        }
+        if (row.open == EOpen::SkinMenuAbout || row.open == EOpen::AboutButton) {
+            ASSERT_TRUE(Eventually([&] { return (about = TopLevelNamed(m_display, "About ", true)) != 0; }))
+                << "the about box opened";
+        }
+        if (row.hostAutomates) {
+            // From the test's thread, which is not the editor's, a few values as automation sends them.
+            const std::vector<unsigned long> shown = Grab(kReleaseText).pixels;
+            for (float value : {0.2f, 0.3f, 0.4f})
+                plugin.SetParameter(kRelease, value);
+            // The editor took the values in while the menu or dialog is open.
+            EXPECT_TRUE(Eventually([&] { return Grab(kReleaseText).pixels != shown; })) << "the editor shows them";
+            if (about != 0) {
+                SaveForALook(Grab({0, 0, 800, 200}, true), "about-while-automated");
+                XSetInputFocus(m_display, about, RevertToParent, CurrentTime);
+            }
+            Key(m_display, XK_Escape);
+        } else {
+            Key(m_display, XK_Down);
+            Key(m_display, XK_Return);
+        }
+        ASSERT_TRUE(Eventually([&] {
+            return PopUps(m_display) == popUps && TopLevelNamed(m_display, "About ", true) == 0;
+        })) << "the menu or dialog closed";
+        ASSERT_TRUE(editor.WaitForIdleCalls(3));
+        if (row.open == EOpen::SkinMenu && !row.hostAutomates) {
+            EXPECT_NE(plugin.GetParameter(kRelease), 0.5f) << "the choice reset Release";
+        }
+        EXPECT_EQ(ModifiedMark(plugin), row.marked);
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 // The factory skin's read-out of the point under the pointer: empty until the pointer is over the plot, the
 // point's values while it is, and empty again once it has left.
 TEST_F(VarnoluxEditorTest, ThePointersReadOutShowsOnlyWhileThePointerIsOverThePlot)
@@ -1335,6 +1441,82 @@ TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMa
     EXPECT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; })) << "closed on Return";
     EXPECT_TRUE(Eventually([&] { return host.ParameterDisplay(release) == "2000.0"; }))
         << host.ParameterDisplay(release);
+}
+
+// A value typed in the knob's edit window reaches the host as a drag's does, inside one gesture of the host's
+// (begin, automate, end), whether Return or a click beside the window closes it; the state the host saves
+// afterwards holds it, as the host's own value does.
+TEST_F(VarnoluxEditorTest, ATypedValueReachesTheHostInsideItsGesture)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const int release = Find("Release");
+    ASSERT_GE(release, 0);
+    // The response panel's Release knob, and a place of the panel beside it that takes no click.
+    constexpr int kKnobX = 322, kKnobY = 545, kBesideX = 160, kBesideY = 598;
+    const struct
+    {
+        bool closedByClick;
+        std::vector<KeySym> typed;
+        const char* shown;
+    } cases[] = {{false, {XK_1, XK_space, XK_s}, "1000.0"}, {true, {XK_3, XK_0, XK_0}, "300.0"}};
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    for (const auto& typing : cases) {
+        SCOPED_TRACE(typing.closedByClick ? "closed by a click" : "closed by Return");
+        // The plug-in tells the host on the thread that made it, from inside that thread's next call of the host's.
+        host.GetChunk();
+        host.TakeEdits();
+        Click(m_display, kKnobX, kKnobY);
+        ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the knob has the focus";
+        // A click soon after the last one on the knob is a double click, which opens the window too.
+        if (TopLevelNamed(m_display, "Release") == 0)
+            Key(m_display, XK_e);
+        ASSERT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") != 0; })) << "the window opened";
+        // The box's text goes whole, with the E that opened the window should that reach the box too.
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        Key(m_display, XK_End);
+        Key(m_display, XK_BackSpace, 16);
+        for (KeySym key : typing.typed)
+            Key(m_display, key);
+        if (typing.closedByClick) {
+            ASSERT_TRUE(editor.WaitForIdleCalls(2)) << "the text is typed";
+            SaveForALook(Grab({0, 0, 1000, 660}, true), "fine-edit-typed");
+            Click(m_display, kBesideX, kBesideY);
+        } else {
+            Key(m_display, XK_Return);
+        }
+        ASSERT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; })) << "the window closed";
+        ASSERT_TRUE(Eventually([&] { return host.ParameterDisplay(release) == typing.shown; }))
+            << host.ParameterDisplay(release);
+        ASSERT_TRUE(editor.WaitForIdleCalls(2));
+        const std::vector<char> saved = host.GetChunk();
+        // The click's own gesture, when it was one, changed nothing.
+        std::string calls;
+        float automated = -1.0f;
+        for (const CVST2Host::Edit& edit : host.TakeEdits()) {
+            if (edit.index != release)
+                continue;
+            calls += edit.opcode == audioMasterBeginEdit ? "begin " : edit.opcode == audioMasterEndEdit ? "end " : "";
+            if (edit.opcode == audioMasterAutomate) {
+                calls += "automate ";
+                automated = edit.value;
+            }
+        }
+        if (calls.rfind("begin end ", 0) == 0)
+            calls.erase(0, 10);
+        EXPECT_EQ(calls, "begin automate end ");
+        EXPECT_EQ(automated, host.GetParameter(release)) << "the host was told the typed value";
+
+        CVST2Host reloaded;
+        std::string error;
+        ASSERT_TRUE(reloaded.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+        reloaded.Start(44100.0, 512);
+        ASSERT_TRUE(reloaded.SetChunk(saved));
+        EXPECT_EQ(reloaded.ParameterDisplay(release), typing.shown) << "the saved state holds it";
+        reloaded.Close();
+    }
+    EXPECT_EQ(g_xErrors, 0);
 }
 
 // The factory skin's Zoom button, in the editor's pixels at 100 %.

@@ -135,6 +135,14 @@ void CTextEditBoxBase::Commit()
     m_value.SetValue(text.c_str());
 }
 
+void CTextEditBoxBase::CommitTyped()
+{
+    if (!m_window || !m_modified)
+        return;
+    m_modified = false;
+    Commit();
+}
+
 void CTextEditBoxBase::SetTextColor(const Core::CColor& color)
 {
     if (color == m_textColor)
@@ -174,16 +182,15 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
     const Win::UINT message = event.GetMessage();
     switch (message) {
     case Win::WM_SETFOCUS:
-        m_value.BeginCapture();
+        if (!m_gestureHeldByOwner)
+            m_value.BeginCapture();
         CWidget::HandleNativeEvent(event);
         event.SetResult(0);
         return;
     case Win::WM_KILLFOCUS:
-        if (m_modified) {
-            m_modified = false;
-            Commit();
-        }
-        m_value.EndCapture();
+        CommitTyped();
+        if (!m_gestureHeldByOwner)
+            m_value.EndCapture();
         break;
     case Win::WM_CHAR:
         if (event.GetWParam() == 13) {
@@ -193,12 +200,12 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
                 event.SetResult(0);
                 return;
             }
-            if (m_modified) {
-                m_modified = false;
-                Commit();
+            CommitTyped();
+            if (!m_gestureHeldByOwner) {
+                // Each Return ends one gesture of the box's.
+                m_value.EndCapture();
+                m_value.BeginCapture();
             }
-            m_value.EndCapture();
-            m_value.BeginCapture();
             m_enterEvent.Notify();
             event.SetResult(0);
             InvalidateWidget();
@@ -268,12 +275,15 @@ IParamFineEditBox* MakeNativeParamFineEditBox()
     auto* box = new CGUISysParamTextEditBox();
     // The window stays open on a text it cannot take: the user sees why and types again.
     box->SetRefusesUnreadableText(true);
+    box->SetGestureHeldByOwner(true);
     return box;
 }
 
 IFineEditBox* MakeNativeStringFineEditBox(Objects::TICaptureString& string)
 {
-    return new CGUISysStringEditBox(&string);
+    auto* box = new CGUISysStringEditBox(&string);
+    box->SetGestureHeldByOwner(true);
+    return box;
 }
 
 } // namespace Tessik::DataModel::GUIWidgets

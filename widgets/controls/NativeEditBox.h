@@ -45,6 +45,11 @@ public:
     void SetFont(const Graphics::IFont& font) { m_font.SetFont(font, m_window); }
     // Whether Return refused the typed text: the box keeps it, selected and marked, until the user edits it.
     bool IsRefused() const { return m_refused; }
+    // Writes what was typed and not yet written, as leaving the box does.
+    void CommitTyped();
+    // On: the box's owner holds the value's gesture for the box's whole life (the fine-edit windows), so focus
+    // and Return leave the capture alone; a capture knows no nesting, and the box's own would split the owner's.
+    void SetGestureHeldByOwner(bool held) { m_gestureHeldByOwner = held; }
 
 protected:
     // Whether the bound value takes the text; Return keeps a text it does not take in the box.
@@ -77,6 +82,7 @@ private:
     Win::HBRUSH m_brush = nullptr;
     CNativeControlFont m_font;
     bool m_clientEdge = true;
+    bool m_gestureHeldByOwner = false;
 };
 
 } // namespace Tessik::GUI::Widgets
@@ -95,6 +101,7 @@ public:
     GUI::CWidget& GetWidget() override { return *this; }
     Core::IEventProvider& GetEnterEvent() override { return CTextEditBoxBase::GetEnterEvent(); }
     void SelectAll() override { CTextEditBoxBase::SelectAll(); }
+    void ApplyTypedText() override { CommitTyped(); }
 };
 
 // Writes the parameter when the user presses Enter or leaves the box.
@@ -109,6 +116,7 @@ public:
     GUI::CWidget& GetWidget() override { return *this; }
     Core::IEventProvider& GetEnterEvent() override { return CTextEditBoxBase::GetEnterEvent(); }
     void SelectAll() override { CTextEditBoxBase::SelectAll(); }
+    void ApplyTypedText() override { CommitTyped(); }
     void ConnectParam(Objects::TICaptureParam* param) override { GetControl().Connect(param); }
     // Off: Return writes any text, and one the parameter cannot read brings the parameter's text back. On (the
     // fine-edit window's box): Return keeps such a text in the box, selected and marked.

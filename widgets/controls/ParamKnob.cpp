@@ -159,9 +159,12 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnLeftButtonUp(event);
     m_control.SetFineMode(event.IsKeyDown(GUI::kKeyShift));
+    const bool dragged = m_dragging;
     m_dragging = false;
     m_state.SetPushed(false);
-    m_control.EndCapture();
+    // Only the gesture the press began: a release whose press went elsewhere would end the fine-edit window's.
+    if (dragged)
+        m_control.EndCapture();
 }
 
 void CParamKnobMouseControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& event)

@@ -30,15 +30,18 @@ using namespace DataModel::Objects;
 class CPopupMenuWidget : public virtual Core::IDisconnect
 {
 public:
-    CPopupMenuWidget(GUI::ILightWidget* light, GUI::IWidget* widget) : m_light(light), m_widget(widget) {}
+    CPopupMenuWidget(GUI::ILightWidget* light, GUI::IWidget* widget) : m_light(light), m_widget(widget)
+    {
+        m_menu.SetChoiceCapture(&m_capture);
+    }
 
     GUI::CPopupMenu& GetMenu() { return m_menu; }
     Core::CCapture& GetCapture() { return m_capture; }
 
-    // A gesture frames the menu's run, so that what an item changes is one edit.
+    // A gesture frames the chosen item's action, so that what it changes is one edit of the user's; the menu's
+    // modal run is none, so that what the host changes meanwhile is no edit.
     void Popup()
     {
-        m_capture.BeginCapture();
         GUI::IWidget* over = m_widget;
         if (over == nullptr && m_light != nullptr)
             over = m_light->GetRootWidget();
@@ -47,7 +50,6 @@ public:
             Win::GetCursorPos(&point);
             m_menu.ShowAt(*over, Core::C2DPoint(point.x, point.y));
         }
-        m_capture.EndCapture();
     }
 
     void Disconnect() override
