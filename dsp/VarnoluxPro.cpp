@@ -663,7 +663,15 @@ bool CVarnoluxPro::FollowPace(int sampleCount, bool hostOffline)
     // never written in place, and the queue holds this one meanwhile.
     const bool offline = hostOffline || (render && !m_inPlace);
     m_offline.store(offline, std::memory_order_relaxed);
+    m_heldUntil.store(!hostOffline && m_pace.IsUndecided() ? m_pace.GetUndecidedUntil() : kNotHeld,
+                      std::memory_order_relaxed);
     return offline;
+}
+
+bool CVarnoluxPro::IsPublicationHeld() const
+{
+    const std::int64_t until = m_heldUntil.load(std::memory_order_relaxed);
+    return until != kNotHeld && PaceNow() <= until;
 }
 
 bool CVarnoluxPro::IsWorkDue(int blockSize) const
@@ -939,7 +947,7 @@ void CVarnoluxPro::Analyse()
 
 void CVarnoluxPro::UpdateOutputValues()
 {
-    if (!m_valuesReady.load(std::memory_order_relaxed))
+    if (!m_valuesReady.load(std::memory_order_relaxed) || IsPublicationHeld())
         return;
     bool ready = false;
     {
@@ -965,7 +973,7 @@ void CVarnoluxPro::UpdateOutputValues()
 
 void CVarnoluxPro::UpdateOutputCurves()
 {
-    if (!m_curvesReady.load(std::memory_order_relaxed))
+    if (!m_curvesReady.load(std::memory_order_relaxed) || IsPublicationHeld())
         return;
     // Only the curves handed over since the last publication are replaced and flagged.
     bool replaced[kCurvesCount] = {};

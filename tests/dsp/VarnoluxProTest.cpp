@@ -88,6 +88,9 @@ protected:
     const Math::IFunction& Curve(int i) const { return m_filter.GetOutputCurvesValues().GetValue(i); }
     bool Dirty(int i) { return m_filter.GetOutputCurvesDirty().Get(i).IsDirty(); }
 
+    // The blocks come at a live host's pace (a second between two readings of the clock): their results are
+    // published as the worker hands them over. A test of a render installs a clock of its own.
+    TessikTest::CPaceClock m_live{1000000000};
     System::CWorkerThreadsPool m_pool{0, 0.5f};
     CVarnoluxPro m_filter;
     CFilterProperties m_values = Defaults(m_filter);
@@ -686,6 +689,63 @@ TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJu
                 << "output " << i;
         EXPECT_GT(render.GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
     }
+}
+
+TEST_F(VarnoluxProTest, UnannouncedRendersReadTheSameFromTheFirstBlockOn)
+{
+    // Two renders of the same blocks as fast as they come, from a host that does not say it renders, on
+    // pools with threads of their own, with a rate change half-way: from the first block on, and from the rate
+    // change on, the read-outs stay as they were until the pace is judged, and are then those of an offline
+    // render. Nothing the workers did meanwhile shows.
+    TessikTest::CPaceClock still;
+    SetValue(kRelease, 5000);
+    ApplyValues();
+    System::CWorkerThreadsPool pools[3] = {{2, 0.5f}, {2, 0.5f}, {2, 0.5f}};
+    CVarnoluxPro renders[2], offline;
+    CVarnoluxPro* filters[3] = {&renders[0], &renders[1], &offline};
+    for (int f = 0; f < 3; ++f)
+        PrepareSecond(*filters[f], pools[f]);
+    // The rate changes at block 100; each rate's first second ends in its 87th and 95th block.
+    constexpr int kChange = 100;
+    const auto judged = [](int step) { return (step >= 87 && step < kChange) || step >= kChange + 94; };
+    std::vector<double> held;
+    for (int step = 0; step < 220; ++step) {
+        if (step == kChange) {
+            Audio::DSP::CFilterInitSetup setup;
+            setup.maxBlockSize = 512;
+            for (CVarnoluxPro* filter : filters) {
+                filter->Init(48000, setup);
+                filter->ApplyInputValues(m_values);
+            }
+        }
+        std::vector<float> block(512);
+        for (int i = 0; i < 512; ++i, ++m_phase)
+            block[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.5 * std::exp(-m_phase / 8000.0) * std::sin(2 * kProPi * 41.3 * m_phase / 2048) +
+                                   0.05 * std::sin(2 * kProPi * 90.7 * m_phase / 2048));
+        CInput input(block);
+        CFilterProcessData data = input.Block();
+        for (CVarnoluxPro* filter : filters) {
+            data.offline = filter == &offline;
+            filter->Process(data);
+            filter->UpdateOutputValues();
+        }
+        if (step == 0 || step == kChange) {
+            held.clear();
+            for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+                held.push_back(renders[0].GetOutputParamsValues().GetValue(i));
+        }
+        for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i) {
+            const double read = renders[0].GetOutputParamsValues().GetValue(i);
+            ASSERT_EQ(read, renders[1].GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+            if (judged(step)) {
+                ASSERT_EQ(read, offline.GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+            } else {
+                ASSERT_EQ(read, held[static_cast<std::size_t>(i)]) << "output " << i << " step " << step;
+            }
+        }
+    }
+    EXPECT_GT(renders[0].GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
 }
 
 TEST_F(VarnoluxProTest, AnUnchangedCurveIsNotPublishedAgain)

@@ -302,6 +302,8 @@ TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
 
 TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
 {
+    // At a live host's pace: a second between two readings of the pace clock.
+    TessikTest::CPaceClock live(1000000000);
     System::CWorkerThreadsPool pool(2, 0.5f);
     CStereoVarnoluxPro analyser;
     analyser.GetLeftFilter().SetWorkerPool(&pool);
