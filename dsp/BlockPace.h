@@ -22,9 +22,11 @@ public:
 
     // Starts again at the sample rate: nothing is judged before a second of audio has arrived.
     void Configure(double sampleRate);
-    // The samples a judgment spans at least. Before the first one, fewer than these and the two blocks
-    // around them arrive.
+    // The samples a judgment spans at least.
     static int JudgedSamples(double sampleRate);
+    // The samples of a render that may arrive before its blocks are judged one: fewer than these and the two
+    // blocks around them (two judgments and the step between two marks, after live playback).
+    static int HeldSamples(double sampleRate);
 
     // Processing thread, as a block of sampleCount samples arrives at now (nanoseconds of a monotonic clock).
     // workHeld: the worker had not taken all the earlier blocks. Returns whether blocks come as a render.
@@ -91,6 +93,12 @@ inline void CBlockPace::Configure(double sampleRate)
 inline int CBlockPace::JudgedSamples(double sampleRate)
 {
     return static_cast<int>(std::ceil(JudgedRate(sampleRate) * kJudgedSeconds));
+}
+
+inline int CBlockPace::HeldSamples(double sampleRate)
+{
+    const int judged = JudgedSamples(sampleRate);
+    return 2 * judged + judged / kMarksPerJudgment + 1;
 }
 
 inline const CBlockPace::CMark* CBlockPace::MarkBefore(std::uint64_t samples) const

@@ -572,11 +572,11 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
     // The worker is woken only when a frame is due or room runs short, so the queue holds the blocks of
-    // a frame's hop at the usual sizes. It holds everything that arrives before the pace of the blocks is
-    // first judged, and the blocks around the judgment, so that a render loses nothing meanwhile.
-    const long long pending =
-        std::max<long long>(kPendingSamples, Audio::DSP::CBlockPace::JudgedSamples(GetSampleRate()) +
-                                                 3LL * std::max(setup.maxBlockSize, 0));
+    // a frame's hop at the usual sizes. It holds everything of a render that arrives before its blocks are
+    // judged one (after live playback too), and the blocks around the judgment, so that a render loses nothing
+    // meanwhile.
+    const long long pending = std::max<long long>(
+        kPendingSamples, Audio::DSP::CBlockPace::HeldSamples(GetSampleRate()) + 3LL * std::max(setup.maxBlockSize, 0));
     // Configure falls back to a small queue when the product overflows.
     const int factor =
         setup.maxBlockSize > 0
