@@ -1,7 +1,7 @@
 // The pace at which a host hands blocks over, against the audio they carry: a host that renders faster than
-// real time does not always say so. Judged over at least a second of audio, so that a host that fills a
-// larger buffer with a burst of blocks and then waits is not taken for a render; once blocks came at a live
-// pace, over two seconds in a row, so that a live host that stalls and then catches up is not taken for one.
+// real time does not always say so. Judged over two seconds of audio in a row, so that neither a host that
+// fills a larger buffer with a burst of blocks and then waits nor a live host that stalls and then catches up
+// is taken for a render.
 #pragma once
 
 #include <cmath>
@@ -13,34 +13,33 @@ namespace Tessik::Audio::DSP {
 class CBlockPace
 {
 public:
-    // The audio a judgment is made of, in seconds.
+    // The audio each of the two judged stretches is made of, in seconds.
     static constexpr double kJudgedSeconds = 1.0;
-    // A render hands a second of audio over in under this much of a second; once judged one, it stays one
-    // until a second of audio takes longer than kLeaveRender.
+    // A render hands each of two seconds of audio in a row over in under this much of a second; once judged
+    // one, it stays one until a second of audio takes longer than kLeaveRender.
     static constexpr double kEnterRender = 0.5;
     static constexpr double kLeaveRender = 0.75;
 
-    // Starts again at the sample rate: nothing is judged before a second of audio has arrived.
+    // Starts again at the sample rate: nothing is judged before two seconds of audio have arrived.
     void Configure(double sampleRate);
     // The samples a judgment spans at least.
     static int JudgedSamples(double sampleRate);
     // The samples of a render that may arrive before its blocks are judged one: fewer than these and the two
-    // blocks around them (two judgments and the step between two marks, after live playback).
+    // blocks around them (two judged seconds and the step between two marks).
     static int HeldSamples(double sampleRate);
 
     // Processing thread, as a block of sampleCount samples arrives at now (nanoseconds of a monotonic clock).
-    // workHeld: the worker had not taken all the earlier blocks. Returns whether blocks come as a render.
-    // From the start every block came as a render's so far: the first judgment (a second of audio in under
-    // kEnterRender of one) is a render whatever the worker does. Once any block came at a live pace, a
-    // render takes two judged seconds in a row, each that fast, while the worker holds earlier work: the
-    // blocks a live host catches up with after a stall come at once, but a second of them and the second
-    // before them come that fast only after a stall of well over a second.
+    // workHeld: the worker had not taken all the earlier blocks. Returns whether blocks come as a render: the
+    // last judged second and the one before it each came in under kEnterRender of a second, while the worker
+    // held earlier work; a live host that catches up after a stall hands the blocks it missed over at once,
+    // and they are two such seconds only after a stall of over a second and a half. While every block since
+    // the start came as a render's, the judgment is by the pace alone: the read-outs wait for it.
     bool Arrive(std::int64_t now, int sampleCount, bool workHeld);
     bool IsRender() const { return m_render; }
     // Every block since the start came as a render's, and no judgment was made yet.
     bool IsUndecided() const { return m_undecided; }
     // While undecided, the time until which the next block may arrive and the blocks still come as a render's
-    // (later, they cannot be a render's first second); the lowest time otherwise.
+    // (later, they cannot be a render's start); the lowest time otherwise.
     std::int64_t GetUndecidedUntil() const { return m_undecidedUntil; }
 
 private:
@@ -133,14 +132,13 @@ inline bool CBlockPace::Arrive(std::int64_t now, int sampleCount, bool workHeld)
     const CMark* before = last != nullptr ? MarkBefore(last->samples) : nullptr;
     if (m_render) {
         m_render = last == nullptr || Pace(*last, now, m_arrived) <= kLeaveRender;
-    } else if (m_undecided && last != nullptr) {
-        m_render = Pace(*last, now, m_arrived) < kEnterRender;
+    } else if (last != nullptr && before != nullptr) {
+        const bool fast =
+            Pace(*last, now, m_arrived) < kEnterRender && Pace(*before, last->time, last->samples) < kEnterRender;
+        m_render = fast && (m_undecided || workHeld);
         m_undecided = false;
-    } else if (!m_undecided && last != nullptr && before != nullptr) {
-        m_render = workHeld && Pace(*last, now, m_arrived) < kEnterRender &&
-                   Pace(*before, last->time, last->samples) < kEnterRender;
     }
-    // A block later than half its audio since the start: these blocks cannot be a render's first second.
+    // A block later than half its audio since the start: these blocks cannot be a render's start.
     // The oldest mark is the start until the marks wrap, which they do only after the first judgment.
     if (m_undecided && m_arrived > 0 && Pace(start, now, m_arrived) > kEnterRender)
         m_undecided = false;

@@ -168,9 +168,14 @@ TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
     const auto waitForAnalysis = reinterpret_cast<int (*)(int)>(dlsym(library, "VarnoluxTestWaitForAnalysis"));
     dlclose(library);
     ASSERT_NE(waitForAnalysis, nullptr) << "the test build of the plug-in exports its analysis hook";
+    // At a live host's pace: 1.5 s as fast as they come would be a render too short to be judged one, whose
+    // read-outs wait.
+    CHostPaceClock pace(Path());
+    ASSERT_TRUE(pace.IsInstalled());
     host.Start(44100.0, 512);
     host.SetParameter(IndexOf("Abs Threshold"), 0.5f); // -60 dB
     for (long sample = 0; sample < 66150;) {
+        CHostPaceClock::Advance(512, 44100.0);
         sample = Sine(440.0, 1, sample);
         ASSERT_EQ(waitForAnalysis(60000), 1) << "the analysis finishes within the bound";
     }
@@ -264,12 +269,13 @@ TEST_P(VarnoluxPluginTest, RendersGiveTheSameReadOutsWhateverTheHostSaysOfThem)
 {
     const int channels = GetParam().channels;
     const std::string expected = channels == 2 ? "240 / 722" : "240";
-    // The blocks of 2.2 s of live playback, and the block of a render after them by which it is judged one.
+    // The blocks of 2.2 s of live playback; the block of a render after them by which it is judged one, and
+    // of a render from the start the block after the one it is judged at (after two seconds and the step
+    // between two marks of the pace, an eighth of a second in whole blocks), whose samples were written into
+    // the analysers' queues in place before the judgment: the offline path begins with the next.
     constexpr int kLiveBlocks = 206;
     constexpr std::size_t kJudgedAfterLive = 2 * 48000 / 512 + 13;
-    // The block after the one that a render from the start is judged at, whose samples were written into the
-    // analysers' queues in place before the judgment: the offline path begins with the next.
-    constexpr std::size_t kJudgedFirst = 48000 / 512 + 2;
+    constexpr std::size_t kJudgedFirst = 191;
     const struct
     {
         VstInt32 level;

@@ -75,10 +75,11 @@ TEST(BlockPace, OnlyBlocksWellFasterThanRealTimeOverASecondAreARender)
         {"bursts of 32 blocks, 0.37 s", &Bursts<32>, true, false, 0, 0},
         {"bursts of 64 blocks, 0.74 s", &Bursts<64>, true, false, 0, 0},
         {"1.5 times real time", &OneAndAHalfTimes, true, false, 0, 0},
-        {"3 times real time", &ThreeTimes, true, true, 1, 1},
-        {"as fast as they come", &AsFast, true, true, 1, 1},
-        // Judged by their pace alone: a render's read-outs wait for the judgment, whatever the worker does.
-        {"as fast from the start, a worker that keeps up", &AsFast, false, true, 1, 1},
+        {"3 times real time", &ThreeTimes, true, true, 2, 2.125},
+        {"as fast as they come", &AsFast, true, true, 2, 2.125},
+        // Judged by their pace alone from the start: a render's read-outs wait for the judgment, whatever the
+        // worker does.
+        {"as fast from the start, a worker that keeps up", &AsFast, false, true, 2, 2.125},
         // Two seconds in a row, the first of them partly live.
         {"as fast after live playback", &AfterLivePlayback, true, true, 2 + 1.5, 2 + 2.125},
         {"as fast after live playback, a worker that keeps up", &AfterLivePlayback, false, false, 0, 0},
@@ -112,16 +113,17 @@ TEST(BlockPace, BlocksAreUndecidedUntilJudgedOrUntilOneComesTooLateForARender)
     pace.Configure(kRate);
     EXPECT_TRUE(pace.IsUndecided());
     // As fast as a render: undecided until the judgment, and the next block is due within half the audio.
-    std::int64_t now = 0;
     int b = 0;
-    for (; b < 87; ++b) {
-        pace.Arrive(now, kBlock, false);
-        ASSERT_TRUE(pace.IsUndecided()) << b;
-        EXPECT_NEAR(static_cast<double>(pace.GetUndecidedUntil()), (b + 1) * kBlock * 0.5e9 / kRate, 1.0) << b;
+    for (; b < 4 * 86 && pace.IsUndecided(); ++b) {
+        const bool render = pace.Arrive(0, kBlock, false);
+        if (pace.IsUndecided()) {
+            EXPECT_FALSE(render) << b;
+            EXPECT_NEAR(static_cast<double>(pace.GetUndecidedUntil()), (b + 1) * kBlock * 0.5e9 / kRate, 1.0) << b;
+        }
     }
-    pace.Arrive(now, kBlock, false);
-    EXPECT_FALSE(pace.IsUndecided());
     EXPECT_TRUE(pace.IsRender());
+    EXPECT_GE((b - 1) * kBlock, 2 * kRate);
+    EXPECT_LT((b - 1) * kBlock, 2.125 * kRate + kBlock);
     // Live from the start: decided at the second block.
     pace.Configure(kRate);
     pace.Arrive(0, kBlock, true);
@@ -136,7 +138,7 @@ TEST(BlockPace, ARenderEndsWhenASecondOfBlocksComesAtRealTimePace)
     CBlockPace pace;
     pace.Configure(kRate);
     std::int64_t now = 0;
-    for (int b = 0; b < 2 * 86; ++b)
+    for (int b = 0; b < 3 * 86; ++b)
         pace.Arrive(now, kBlock, true);
     ASSERT_TRUE(pace.IsRender());
     int blocks = 0;

@@ -655,15 +655,15 @@ TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJu
     SetValue(kRelease, 5000);
     ApplyValues();
     System::CWorkerThreadsPool pool(0, 0.5f);
-    // The first block after a second of audio at 44.1 kHz.
-    constexpr int kJudged = 87;
+    // The first block after two seconds of audio at 44.1 kHz and the step between two of the pace's marks.
+    constexpr int kJudged = 175;
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "judged at a skip" : "judged at a block");
         CVarnoluxPro render, offline;
         PrepareSecond(render, pool);
         PrepareSecond(offline, pool);
         long phase = 0;
-        for (int step = 0; step < 130; ++step, phase += 512) {
+        for (int step = 0; step < 220; ++step, phase += 512) {
             if (skip && step == kJudged) {
                 for (CVarnoluxPro* filter : {&render, &offline})
                     filter->SkipSamples(512);
@@ -673,7 +673,7 @@ TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJu
             for (int i = 0; i < 512; ++i) {
                 const long t = phase + i;
                 block[static_cast<std::size_t>(i)] =
-                    static_cast<float>(0.5 * std::exp(-t / 8000.0) * std::sin(2 * kProPi * 41.3 * t / 2048) +
+                    static_cast<float>(0.5 * std::exp(-t / 30000.0) * std::sin(2 * kProPi * 41.3 * t / 2048) +
                                        0.05 * std::sin(2 * kProPi * 90.7 * t / 2048));
             }
             CInput input(block);
@@ -705,11 +705,12 @@ TEST_F(VarnoluxProTest, UnannouncedRendersReadTheSameFromTheFirstBlockOn)
     CVarnoluxPro* filters[3] = {&renders[0], &renders[1], &offline};
     for (int f = 0; f < 3; ++f)
         PrepareSecond(*filters[f], pools[f]);
-    // The rate changes at block 100; each rate's first second ends in its 87th and 95th block.
-    constexpr int kChange = 100;
-    const auto judged = [](int step) { return (step >= 87 && step < kChange) || step >= kChange + 94; };
+    // The rate changes at block 200; at each rate the pace is judged at the first block after two seconds of
+    // audio and the step between two of its marks (an eighth of a second in whole blocks).
+    constexpr int kChange = 200;
+    const auto judged = [](int step) { return (step >= 175 && step < kChange) || step >= kChange + 190; };
     std::vector<double> held;
-    for (int step = 0; step < 220; ++step) {
+    for (int step = 0; step < 420; ++step) {
         if (step == kChange) {
             Audio::DSP::CFilterInitSetup setup;
             setup.maxBlockSize = 512;
@@ -721,7 +722,7 @@ TEST_F(VarnoluxProTest, UnannouncedRendersReadTheSameFromTheFirstBlockOn)
         std::vector<float> block(512);
         for (int i = 0; i < 512; ++i, ++m_phase)
             block[static_cast<std::size_t>(i)] =
-                static_cast<float>(0.5 * std::exp(-m_phase / 8000.0) * std::sin(2 * kProPi * 41.3 * m_phase / 2048) +
+                static_cast<float>(0.5 * std::exp(-m_phase / 30000.0) * std::sin(2 * kProPi * 41.3 * m_phase / 2048) +
                                    0.05 * std::sin(2 * kProPi * 90.7 * m_phase / 2048));
         CInput input(block);
         CFilterProcessData data = input.Block();
