@@ -1,5 +1,6 @@
 // The judgment of the pace at which a host hands blocks over: a render is blocks that come well faster
-// than real time over a second of audio while the worker holds earlier work; a burst is none.
+// than real time over two seconds of audio in a row while the worker holds earlier work; neither a burst nor
+// a live host's catch-up after a stall is one.
 #include "dsp/BlockPace.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ double Stalls(long b)
 
 } // namespace
 
-TEST(BlockPace, OnlyBlocksWellFasterThanRealTimeOverASecondAreARender)
+TEST(BlockPace, OnlyBlocksWellFasterThanRealTimeOverTwoSecondsInARowAreARender)
 {
     const struct
     {

@@ -647,7 +647,7 @@ TEST_F(VarnoluxProTest, OfflineBlocksPublishTheSameCurvesOnEveryRender)
 TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJudged)
 {
     // Blocks as fast as they come, from a host that does not say it renders, and a worker that never runs:
-    // nothing of the first second is dropped while the pace is judged, and from the judgment on (at a block,
+    // nothing of the first two seconds is dropped while the pace is judged, and from the judgment on (at a block,
     // or at a skip that would turn what is pending silent) the blocks are analysed as the offline path
     // analyses them, so the read-outs are those of an offline render.
     TessikTest::CPaceClock still;
