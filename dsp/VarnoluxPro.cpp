@@ -657,14 +657,22 @@ void CVarnoluxPro::SetPaceClock(const System::IPerformanceCounter* clock)
 bool CVarnoluxPro::FollowPace(int sampleCount, bool hostOffline)
 {
     m_hostOffline = hostOffline;
-    const bool render = m_pace.Arrive(PaceNow(), sampleCount, m_queue.GetUntakenSamples() > 0);
+    const std::int64_t now = PaceNow();
+    const bool render = m_pace.Arrive(now, sampleCount, m_queue.GetUntakenSamples() > 0);
     // A block written in place holds the queue's lock until it ends, and the worker may wait for that lock
     // in its run: a render judged at such a block takes the offline path from the next block on, which is
     // never written in place, and the queue holds this one meanwhile.
     const bool offline = hostOffline || (render && !m_inPlace);
     m_offline.store(offline, std::memory_order_relaxed);
-    m_heldUntil.store(!hostOffline && m_pace.IsUndecided() ? m_pace.GetUndecidedUntil() : kNotHeld,
-                      std::memory_order_relaxed);
+    // A render judged at a block written in place: what the worker found waits for the next block, which
+    // takes the offline path, or for as long as the next block of a render would take to come.
+    std::int64_t held = kNotHeld;
+    if (!hostOffline && m_pace.IsUndecided())
+        held = m_pace.GetUndecidedUntil();
+    else if (render && !offline)
+        held = now + static_cast<std::int64_t>(Audio::DSP::CBlockPace::kEnterRender * sampleCount /
+                                               std::max(GetSampleRate(), 1.0) * 1e9);
+    m_heldUntil.store(held, std::memory_order_relaxed);
     return offline;
 }
 

@@ -136,9 +136,9 @@ private:
     // path, because the host says it renders offline or because its blocks come as a render.
     bool FollowPace(int sampleCount, bool hostOffline);
     // Any thread: whether the worker's results wait, because blocks the host did not say are offline came as
-    // a render's since the start and their pace is not judged yet. A render's read-outs are then those of the
-    // offline path from its first block on, whatever the worker did meanwhile: until the judgment they stay
-    // as they were.
+    // a render's since the start and their pace is not judged yet, or were judged a render at a block written
+    // in place, whose next block takes the offline path. A render's read-outs are then those of the offline
+    // path from its first block on, whatever the worker did meanwhile: until then they stay as they were.
     bool IsPublicationHeld() const;
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -695,58 +696,76 @@ TEST_F(VarnoluxProTest, UnannouncedRendersReadTheSameFromTheFirstBlockOn)
 {
     // Two renders of the same blocks as fast as they come, from a host that does not say it renders, on
     // pools with threads of their own, with a rate change half-way: from the first block on, and from the rate
-    // change on, the read-outs stay as they were until the pace is judged, and are then those of an offline
-    // render. Nothing the workers did meanwhile shows.
+    // change on, the read-outs stay as they were until the blocks take the offline path, and are then those of
+    // an offline render. Nothing the workers did meanwhile shows, also when the samples of the block that the
+    // pace is judged at were written in place, before the judgment: the offline path begins a block later.
     TessikTest::CPaceClock still;
     SetValue(kRelease, 5000);
     ApplyValues();
-    System::CWorkerThreadsPool pools[3] = {{2, 0.5f}, {2, 0.5f}, {2, 0.5f}};
-    CVarnoluxPro renders[2], offline;
-    CVarnoluxPro* filters[3] = {&renders[0], &renders[1], &offline};
-    for (int f = 0; f < 3; ++f)
-        PrepareSecond(*filters[f], pools[f]);
-    // The rate changes at block 200; at each rate the pace is judged at the first block after two seconds of
-    // audio and the step between two of its marks (an eighth of a second in whole blocks).
-    constexpr int kChange = 200;
-    const auto judged = [](int step) { return (step >= 175 && step < kChange) || step >= kChange + 190; };
-    std::vector<double> held;
-    for (int step = 0; step < 420; ++step) {
-        if (step == kChange) {
-            Audio::DSP::CFilterInitSetup setup;
-            setup.maxBlockSize = 512;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "samples written in place" : "blocks with their samples");
+        System::CWorkerThreadsPool pools[3] = {{2, 0.5f}, {2, 0.5f}, {2, 0.5f}};
+        CVarnoluxPro renders[2], offline;
+        CVarnoluxPro* filters[3] = {&renders[0], &renders[1], &offline};
+        for (int f = 0; f < 3; ++f)
+            PrepareSecond(*filters[f], pools[f]);
+        // The rate changes at block 200; at each rate the pace is judged at the first block after two seconds
+        // of audio and the step between two of its marks (an eighth of a second in whole blocks).
+        constexpr int kChange = 200;
+        const int late = inPlace ? 1 : 0;
+        const auto judged = [&](int step) {
+            return (step >= 175 + late && step < kChange) || step >= kChange + 190 + late;
+        };
+        std::vector<double> held;
+        long phase = 0;
+        for (int step = 0; step < 420; ++step) {
+            if (step == kChange) {
+                Audio::DSP::CFilterInitSetup setup;
+                setup.maxBlockSize = 512;
+                for (CVarnoluxPro* filter : filters) {
+                    filter->Init(48000, setup);
+                    filter->ApplyInputValues(m_values);
+                }
+            }
+            std::vector<float> block(512);
+            for (int i = 0; i < 512; ++i, ++phase)
+                block[static_cast<std::size_t>(i)] =
+                    static_cast<float>(0.5 * std::exp(-phase / 30000.0) * std::sin(2 * kProPi * 41.3 * phase / 2048) +
+                                       0.05 * std::sin(2 * kProPi * 90.7 * phase / 2048));
+            CInput input(block);
+            CFilterProcessData data = input.Block();
             for (CVarnoluxPro* filter : filters) {
-                filter->Init(48000, setup);
-                filter->ApplyInputValues(m_values);
+                data.offline = filter == &offline;
+                // As the stereo analyser hands its channels over, whenever the analyser can take them so.
+                const bool written = inPlace && !data.offline && filter->CanTakeBlockInPlace(512);
+                if (written) {
+                    float* to = filter->BeginBlockInPlace(512);
+                    ASSERT_NE(to, nullptr);
+                    std::copy(block.begin(), block.end(), to);
+                    filter->CommitBlockInPlace();
+                }
+                filter->Process(data);
+                if (written)
+                    filter->EndBlockInPlace();
+                filter->UpdateOutputValues();
+            }
+            if (step == 0 || step == kChange) {
+                held.clear();
+                for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+                    held.push_back(renders[0].GetOutputParamsValues().GetValue(i));
+            }
+            for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i) {
+                const double read = renders[0].GetOutputParamsValues().GetValue(i);
+                ASSERT_EQ(read, renders[1].GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+                if (judged(step)) {
+                    ASSERT_EQ(read, offline.GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+                } else {
+                    ASSERT_EQ(read, held[static_cast<std::size_t>(i)]) << "output " << i << " step " << step;
+                }
             }
         }
-        std::vector<float> block(512);
-        for (int i = 0; i < 512; ++i, ++m_phase)
-            block[static_cast<std::size_t>(i)] =
-                static_cast<float>(0.5 * std::exp(-m_phase / 30000.0) * std::sin(2 * kProPi * 41.3 * m_phase / 2048) +
-                                   0.05 * std::sin(2 * kProPi * 90.7 * m_phase / 2048));
-        CInput input(block);
-        CFilterProcessData data = input.Block();
-        for (CVarnoluxPro* filter : filters) {
-            data.offline = filter == &offline;
-            filter->Process(data);
-            filter->UpdateOutputValues();
-        }
-        if (step == 0 || step == kChange) {
-            held.clear();
-            for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
-                held.push_back(renders[0].GetOutputParamsValues().GetValue(i));
-        }
-        for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i) {
-            const double read = renders[0].GetOutputParamsValues().GetValue(i);
-            ASSERT_EQ(read, renders[1].GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
-            if (judged(step)) {
-                ASSERT_EQ(read, offline.GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
-            } else {
-                ASSERT_EQ(read, held[static_cast<std::size_t>(i)]) << "output " << i << " step " << step;
-            }
-        }
+        EXPECT_GT(renders[0].GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
     }
-    EXPECT_GT(renders[0].GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
 }
 
 TEST_F(VarnoluxProTest, AnUnchangedCurveIsNotPublishedAgain)
