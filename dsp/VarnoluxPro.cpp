@@ -573,11 +573,11 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
     // The worker is woken only when a frame is due or room runs short, so the queue holds the blocks of
-    // a frame's hop at the usual sizes. It holds everything that arrives before the pace of the blocks is
-    // first judged, and the blocks around the judgment, so that a render loses nothing meanwhile.
-    const long long pending =
-        std::max<long long>(kPendingSamples, Audio::DSP::CBlockPace::JudgedSamples(GetSampleRate()) +
-                                                 3LL * std::max(setup.maxBlockSize, 0));
+    // a frame's hop at the usual sizes. It holds everything of a render that arrives before its blocks are
+    // judged one (after live playback too), and the blocks around the judgment, so that a render loses nothing
+    // meanwhile.
+    const long long pending = std::max<long long>(
+        kPendingSamples, Audio::DSP::CBlockPace::HeldSamples(GetSampleRate()) + 3LL * std::max(setup.maxBlockSize, 0));
     // Configure falls back to a small queue when the product overflows.
     const int factor =
         setup.maxBlockSize > 0
@@ -658,13 +658,29 @@ void CVarnoluxPro::SetPaceClock(const System::IPerformanceCounter* clock)
 bool CVarnoluxPro::FollowPace(int sampleCount, bool hostOffline)
 {
     m_hostOffline = hostOffline;
-    const bool render = m_pace.Arrive(PaceNow(), sampleCount, m_queue.GetUntakenSamples() > 0);
+    const std::int64_t now = PaceNow();
+    const bool render = m_pace.Arrive(now, sampleCount, m_queue.GetUntakenSamples() > 0);
     // A block written in place holds the queue's lock until it ends, and the worker may wait for that lock
     // in its run: a render judged at such a block takes the offline path from the next block on, which is
     // never written in place, and the queue holds this one meanwhile.
     const bool offline = hostOffline || (render && !m_inPlace);
     m_offline.store(offline, std::memory_order_relaxed);
+    // A render judged at a block written in place: what the worker found waits for the next block, which
+    // takes the offline path, or for as long as the next block of a render would take to come.
+    std::int64_t held = kNotHeld;
+    if (!hostOffline && m_pace.IsUndecided())
+        held = m_pace.GetUndecidedUntil();
+    else if (render && !offline)
+        held = now + static_cast<std::int64_t>(Audio::DSP::CBlockPace::kEnterRender * sampleCount /
+                                               std::max(GetSampleRate(), 1.0) * 1e9);
+    m_heldUntil.store(held, std::memory_order_relaxed);
     return offline;
+}
+
+bool CVarnoluxPro::IsPublicationHeld() const
+{
+    const std::int64_t until = m_heldUntil.load(std::memory_order_relaxed);
+    return until != kNotHeld && PaceNow() <= until;
 }
 
 bool CVarnoluxPro::IsWorkDue(int blockSize) const
@@ -940,7 +956,7 @@ void CVarnoluxPro::Analyse()
 
 void CVarnoluxPro::UpdateOutputValues()
 {
-    if (!m_valuesReady.load(std::memory_order_relaxed))
+    if (!m_valuesReady.load(std::memory_order_relaxed) || IsPublicationHeld())
         return;
     bool ready = false;
     {
@@ -966,7 +982,7 @@ void CVarnoluxPro::UpdateOutputValues()
 
 void CVarnoluxPro::UpdateOutputCurves()
 {
-    if (!m_curvesReady.load(std::memory_order_relaxed))
+    if (!m_curvesReady.load(std::memory_order_relaxed) || IsPublicationHeld())
         return;
     // Only the curves handed over since the last publication are replaced and flagged.
     bool replaced[kCurvesCount] = {};

@@ -14,6 +14,7 @@
 #include "math/EnvelopeTransformFunction.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -134,6 +135,11 @@ private:
     // Processing thread, as a block or a skip of sampleCount samples arrives: whether it takes the offline
     // path, because the host says it renders offline or because its blocks come as a render.
     bool FollowPace(int sampleCount, bool hostOffline);
+    // Any thread: whether the worker's results wait, because blocks the host did not say are offline came as
+    // a render's since the start and their pace is not judged yet, or were judged a render at a block written
+    // in place, whose next block takes the offline path. A render's read-outs are then those of the offline
+    // path from its first block on, whatever the worker did meanwhile: until then they stay as they were.
+    bool IsPublicationHeld() const;
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
     // in a line or two.
@@ -180,6 +186,10 @@ private:
     // the queue holds everything that arrives, so that no frame of a render is dropped.
     Tessik::Audio::DSP::CBlockPace m_pace;
     bool m_hostOffline = false;
+    // Written by the processing thread: while held, the time on the pace clock until which the worker's
+    // results wait (once it is past, the blocks stopped before they could be judged a render).
+    static constexpr std::int64_t kNotHeld = std::numeric_limits<std::int64_t>::min();
+    std::atomic<std::int64_t> m_heldUntil{kNotHeld};
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
     Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
     CVarnoluxAnalysis m_analysis;

@@ -109,6 +109,11 @@ void CHostPaceClock::Advance(int sampleCount, double sampleRate)
     s_now.fetch_add(static_cast<long long>(static_cast<double>(sampleCount) * 1e9 / sampleRate));
 }
 
+void CHostPaceClock::AdvanceBy(long long nanoseconds)
+{
+    s_now.fetch_add(nanoseconds);
+}
+
 long long CHostPaceClock::Now()
 {
     return s_now.load();

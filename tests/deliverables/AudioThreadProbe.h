@@ -46,6 +46,7 @@ public:
     bool IsInstalled() const { return m_install != nullptr; }
     // The time that sampleCount samples last at sampleRate passes.
     static void Advance(int sampleCount, double sampleRate);
+    static void AdvanceBy(long long nanoseconds);
 
 private:
     static long long Now();

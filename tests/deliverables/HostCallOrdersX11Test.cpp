@@ -2,6 +2,8 @@
 // editor open: the state chunk, the preparation, the editor calls on the host's own thread and rate, and a
 // stopped transport (silent blocks) before the signal. What counts is what the analysis measures afterwards:
 // 240 Hz left and 721 Hz right read about 481 Hz on both channels in M-S, 240 and 721 Hz in L-R.
+#include "AudioThreadProbe.h"
+
 #include "tools/EditorHost.h"
 #include "tools/VST2Host.h"
 
@@ -137,7 +139,12 @@ protected:
         std::vector<std::vector<float>> in(channels, std::vector<float>(kBlock));
         std::vector<std::vector<float>> out(channels, std::vector<float>(kBlock));
         const double frequencies[2] = {240.0, 721.0};
+        // At a live host's pace: played as fast as they come, 1.7 s would be a render too short to be judged
+        // one, whose read-outs wait.
+        CHostPaceClock pace(Build().path);
+        ASSERT_TRUE(pace.IsInstalled());
         for (int b = 0; b < kSilentBlocks + kSignalBlocks; ++b) {
+            CHostPaceClock::Advance(kBlock, kRate);
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < kBlock; ++i) {
                     const double t = static_cast<double>((b - kSilentBlocks) * kBlock + i) / kRate;

@@ -169,9 +169,14 @@ TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
     const auto waitForAnalysis = reinterpret_cast<int (*)(int)>(dlsym(library, "VarnoluxTestWaitForAnalysis"));
     dlclose(library);
     ASSERT_NE(waitForAnalysis, nullptr) << "the test build of the plug-in exports its analysis hook";
+    // At a live host's pace: 1.5 s as fast as they come would be a render too short to be judged one, whose
+    // read-outs wait.
+    CHostPaceClock pace(Path());
+    ASSERT_TRUE(pace.IsInstalled());
     host.Start(44100.0, 512);
     host.SetParameter(IndexOf("Abs Threshold"), 0.5f); // -60 dB
     for (long sample = 0; sample < 66150;) {
+        CHostPaceClock::Advance(512, 44100.0);
         sample = Sine(440.0, 1, sample);
         ASSERT_EQ(waitForAnalysis(60000), 1) << "the analysis finishes within the bound";
     }
@@ -183,74 +188,134 @@ TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
 }
 
 // A render as fast as the host can go: the read-outs of one render of 3 s of two tones (240 Hz on the first
-// channel, 721 Hz on the second), read as a host reads them once the last block is back; in centres, the
-// centre frequency of each channel as the host shows it.
-std::vector<float> RenderReadOuts(const char* path, VstInt32 processLevel, int channels, std::string& centres)
+// channel, 721 Hz on the second) through the test copy at path, read as a host reads them after every block;
+// in centres, the centre frequency of each channel as the host shows it once the last block is back. The pace
+// clock stands still while the render's blocks come; liveBlocks of the same tones come first, as a host plays
+// them in real time, said to be so, without resuming the plug-in between them and the render.
+std::vector<std::vector<float>> RenderReadOuts(const char* path, VstInt32 processLevel, int channels,
+                                               std::string& centres, int liveBlocks = 0)
 {
     CVST2Host render;
-    render.processLevel = processLevel;
     std::string error;
     EXPECT_TRUE(render.Load(path, error)) << error;
-    render.Start(48000.0, 512);
-    for (int i = 0; i < render.GetEffect()->numParams; ++i)
-        if (render.ParameterName(i) == "Abs Threshold")
-            render.SetParameter(i, 0.5f); // -60 dB
-    const double tones[2] = {240.0, 721.0};
-    std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
-    for (long at = 0; at < 3 * 48000; at += 512) {
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < 512; ++i) {
-                // A tremolo, so that which frames are analysed and published shows in the read-outs.
-                const double t = static_cast<double>(at + i) / 48000.0;
-                in[c][i] = static_cast<float>(0.25 * (1.0 + 0.9 * std::sin(2.0 * M_PI * 3.0 * t)) *
-                                              std::sin(2.0 * M_PI * tones[c] * t));
-            }
-        render.Process(in, out, 512);
-    }
-    std::vector<float> values;
-    centres.clear();
-    for (int i = 0; i < render.GetEffect()->numParams; ++i) {
-        const std::string name = render.ParameterName(i);
-        if (name.rfind("OUT:", 0) != 0)
-            continue;
-        values.push_back(render.GetParameter(i));
-        if (name.rfind("OUT:Center Freq", 0) == 0 && name.find("(1)") != std::string::npos)
-            centres = render.ParameterDisplay(i) + centres;
-        else if (name.rfind("OUT:Center Freq", 0) == 0 && name.find("(2)") != std::string::npos)
-            centres += " / " + render.ParameterDisplay(i);
-        else if (name.rfind("OUT:Center Freq", 0) == 0 && channels == 1)
-            centres = render.ParameterDisplay(i);
+    std::vector<std::vector<float>> readOuts;
+    {
+        CHostPaceClock pace(path);
+        EXPECT_TRUE(pace.IsInstalled());
+        render.Start(48000.0, 512);
+        for (int i = 0; i < render.GetEffect()->numParams; ++i)
+            if (render.ParameterName(i) == "Abs Threshold")
+                render.SetParameter(i, 0.5f); // -60 dB
+        std::vector<int> outputs;
+        for (int i = 0; i < render.GetEffect()->numParams; ++i)
+            if (render.ParameterName(i).rfind("OUT:", 0) == 0)
+                outputs.push_back(i);
+        const double tones[2] = {240.0, 721.0};
+        std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
+        const auto block = [&](long at) {
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < 512; ++i) {
+                    // A tremolo, so that which frames are analysed and published shows in the read-outs.
+                    const double t = static_cast<double>(at + i) / 48000.0;
+                    in[c][i] = static_cast<float>(0.25 * (1.0 + 0.9 * std::sin(2.0 * M_PI * 3.0 * t)) *
+                                                  std::sin(2.0 * M_PI * tones[c] * t));
+                }
+            render.Process(in, out, 512);
+        };
+        // Each live block waits for the analysis it started, as a host's blocks come no faster than the
+        // analyser keeps up: nothing is dropped.
+        void* library = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+        const auto waitForAnalysis = library != nullptr
+                                         ? reinterpret_cast<int (*)(int)>(dlsym(library, "VarnoluxTestWaitForAnalysis"))
+                                         : nullptr;
+        if (library != nullptr)
+            dlclose(library);
+        EXPECT_NE(waitForAnalysis, nullptr);
+        render.processLevel = kVstProcessLevelRealtime;
+        for (int b = 0; b < liveBlocks && waitForAnalysis != nullptr; ++b) {
+            CHostPaceClock::Advance(512, 48000.0);
+            block(static_cast<long>(b) * 512);
+            EXPECT_EQ(waitForAnalysis(60000), 1);
+        }
+        render.processLevel = processLevel;
+        for (long at = 0; at < 3 * 48000; at += 512) {
+            block(at);
+            std::vector<float> values;
+            for (int i : outputs)
+                values.push_back(render.GetParameter(i));
+            readOuts.push_back(values);
+        }
+        centres.clear();
+        for (int i : outputs) {
+            const std::string name = render.ParameterName(i);
+            if (name.rfind("OUT:Center Freq", 0) == 0 && name.find("(1)") != std::string::npos)
+                centres = render.ParameterDisplay(i) + centres;
+            else if (name.rfind("OUT:Center Freq", 0) == 0 && name.find("(2)") != std::string::npos)
+                centres += " / " + render.ParameterDisplay(i);
+            else if (name.rfind("OUT:Center Freq", 0) == 0 && channels == 1)
+                centres = render.ParameterDisplay(i);
+        }
     }
     render.Close();
-    return values;
+    return readOuts;
 }
 
 // A host rendering faster than real time hands blocks over as fast as it can, and not every host says so:
-// whatever it answers for the process level, each render of the same blocks must end with the measurement
-// of the offline path, whatever the worker threads did meanwhile.
+// whatever it answers for the process level, each render of the same blocks must read as the offline path
+// reads them, from the first block on: the read-outs stay as they were until the pace is judged, whatever the
+// worker threads did meanwhile. After live playback (no resume between), a render the host does not announce
+// goes on from what the live playback left, as an announced one does, and reads as that one does once its
+// blocks are judged a render, within two seconds and an eighth of its audio.
 TEST_P(VarnoluxPluginTest, RendersGiveTheSameReadOutsWhateverTheHostSaysOfThem)
 {
     const int channels = GetParam().channels;
     const std::string expected = channels == 2 ? "240 / 722" : "240";
-    std::vector<float> offline;
+    // The blocks of 2.2 s of live playback; the block of a render after them by which it is judged one, and
+    // of a render from the start the block after the one it is judged at (after two seconds and the step
+    // between two marks of the pace, an eighth of a second in whole blocks), whose samples were written into
+    // the analysers' queues in place before the judgment: the offline path begins with the next.
+    constexpr int kLiveBlocks = 206;
+    constexpr std::size_t kJudgedAfterLive = 2 * 48000 / 512 + 13;
+    constexpr std::size_t kJudgedFirst = 191;
     const struct
     {
         VstInt32 level;
         const char* says;
-    } levels[] = {{kVstProcessLevelOffline, "offline"},
-                  {kVstProcessLevelUnknown, "unknown"},
-                  {kVstProcessLevelRealtime, "real time"}};
+        int liveBlocks;
+    } levels[] = {{kVstProcessLevelOffline, "offline", 0},
+                  {kVstProcessLevelUnknown, "unknown", 0},
+                  {kVstProcessLevelRealtime, "real time", 0},
+                  {kVstProcessLevelOffline, "offline, live playback first", kLiveBlocks},
+                  {kVstProcessLevelRealtime, "real time, live playback first", kLiveBlocks}};
+    std::vector<std::vector<float>> offline[2];
     for (const auto& level : levels) {
         SCOPED_TRACE(level.says);
         std::string centres[2];
-        const std::vector<float> first = RenderReadOuts(Path(), level.level, channels, centres[0]);
-        const std::vector<float> second = RenderReadOuts(Path(), level.level, channels, centres[1]);
+        const std::vector<std::vector<float>> first =
+            RenderReadOuts(GetParam().testCopy, level.level, channels, centres[0], level.liveBlocks);
+        const std::vector<std::vector<float>> second =
+            RenderReadOuts(GetParam().testCopy, level.level, channels, centres[1], level.liveBlocks);
         EXPECT_EQ(centres[0], expected);
         EXPECT_EQ(centres[1], expected);
-        EXPECT_EQ(first, second) << "two renders of the same blocks";
-        if (offline.empty())
-            offline = first;
-        EXPECT_EQ(first, offline) << "the offline path's read-outs";
+        std::vector<std::vector<float>>& reference = offline[level.liveBlocks > 0 ? 1 : 0];
+        if (reference.empty())
+            reference = first;
+        ASSERT_EQ(first.size(), reference.size());
+        ASSERT_EQ(second.size(), reference.size());
+        // Until it is judged a render, a render the host does not announce reads as before it began; after
+        // live playback, as the worker threads go.
+        const bool announced = level.level == kVstProcessLevelOffline;
+        const std::size_t judged = announced ? 0 : level.liveBlocks > 0 ? kJudgedAfterLive : kJudgedFirst;
+        for (std::size_t b = 0; b < first.size(); ++b) {
+            if (b >= judged) {
+                ASSERT_EQ(first[b], reference[b]) << "the offline path's read-outs, block " << b;
+            } else if (level.liveBlocks > 0) {
+                continue;
+            } else {
+                ASSERT_EQ(first[b], first[0]) << "the read-outs wait for the judgment, block " << b;
+            }
+            ASSERT_EQ(first[b], second[b]) << "two renders of the same blocks, block " << b;
+        }
     }
 }
 
@@ -276,6 +341,9 @@ struct CScenario
     void (*before)(AEffect* effect, int b);
     // Sets chunks from another thread while the blocks run.
     bool chunksFromAnotherThread;
+    // The host stalls this long every 4 s, then hands the blocks due meanwhile over at once and goes on in
+    // real time.
+    double stallSeconds = 0;
 };
 
 void SendMidi(AEffect* effect, unsigned char status, unsigned char data1, unsigned char data2)
@@ -307,6 +375,9 @@ const CScenario kScenarios[] = {
     {"blocks 2x as long as announced", 2, nullptr, false},
     {"blocks 8x as long as announced", 8, nullptr, false},
     {"blocks 16x as long as announced", 16, nullptr, false},
+    {"a 0.6 s stall every 4 s, caught up at once", 1, nullptr, false, 0.6},
+    {"1 s stalls every 4 s with automation, caught up at once", 1,
+     [](AEffect* e, int b) { e->setParameter(e, 2, static_cast<float>(b % 100) / 100.0f); }, false, 1.0},
 };
 
 // The real-time rule of the audio thread, scenario by scenario: after preparation and a warm-up it neither
@@ -339,13 +410,22 @@ TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
             inputs.push_back(in[c].data());
             outputs.push_back(out[c].data());
         }
+        // When the last block arrived, in nanoseconds since the scenario began.
+        long long arrived = 0;
         auto block = [&](int b) {
             if (scenario.before != nullptr)
                 scenario.before(effect, b);
             for (auto& channel : in)
                 for (int i = 0; i < n; ++i)
                     channel[static_cast<std::size_t>(i)] = static_cast<float>(0.25 * std::sin(0.05 * (b * n + i)));
-            CHostPaceClock::Advance(n, 44100.0);
+            // The first stall begins 2 s in, after the warm-up.
+            const double due = static_cast<double>(b + 1) * n / 44100.0;
+            const double into = std::fmod(due + 2.0, 4.0);
+            const double at =
+                scenario.stallSeconds > 0 && into < scenario.stallSeconds ? due - into + scenario.stallSeconds : due;
+            const auto now = static_cast<long long>(at * 1e9);
+            CHostPaceClock::AdvanceBy(now - arrived);
+            arrived = now;
             effect->processReplacing(effect, inputs.data(), outputs.data(), n);
         };
         // Warm-up: the analyser's worker, the first publications, the first over-long block.

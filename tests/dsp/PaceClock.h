@@ -1,5 +1,6 @@
 // The clock on which analysers read the pace of their blocks, installed for as long as it lives: a test
-// passes a block's time with each block for a live host's pace, or none at all for a render.
+// passes a block's time with each block for a live host's pace, or none at all for a render; or the clock
+// moves on by a step at every reading, for blocks that never come faster than a live host's.
 #pragma once
 
 #include "core/PreciseCPUWatch.h"
@@ -13,12 +14,15 @@ namespace TessikTest {
 class CPaceClock final : public Tessik::System::IPerformanceCounter
 {
 public:
-    CPaceClock() { PluginsFilters::CVarnoluxPro::SetPaceClock(this); }
+    explicit CPaceClock(std::int64_t everyReading = 0) : m_step(everyReading)
+    {
+        PluginsFilters::CVarnoluxPro::SetPaceClock(this);
+    }
     ~CPaceClock() override { PluginsFilters::CVarnoluxPro::SetPaceClock(nullptr); }
     CPaceClock(const CPaceClock&) = delete;
     CPaceClock& operator=(const CPaceClock&) = delete;
 
-    std::int64_t GetCount() const override { return m_now.load(); }
+    std::int64_t GetCount() const override { return m_now.fetch_add(m_step) + m_step; }
     int GetFrequency(std::int64_t* frequency) const override
     {
         if (frequency != nullptr)
@@ -32,7 +36,8 @@ public:
     }
 
 private:
-    std::atomic<std::int64_t> m_now{0};
+    const std::int64_t m_step;
+    mutable std::atomic<std::int64_t> m_now{0};
 };
 
 } // namespace TessikTest

@@ -7,6 +7,7 @@
 #include "dsp/FilterProductInfo.h"
 
 #include "DescriptionNames.h"
+#include "PaceClock.h"
 #include "StreamChannels.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ const std::vector<std::string> kCurves = {"Instant Spectrum", "Max Spectrum", "A
 const std::vector<std::string> kCombinedCurves = {"Avg Instant Spectrum", "Avg Peak Spectrum", "Avg Averaged Spectrum",
                                                   "Max Instant Spectrum", "Max Peak Spectrum", "Max Average Spectrum"};
 
-// Drives any filter holding a stereo analyser: sines on FFT bins in blocks of 512, a worker run of each
-// analyser after every block.
+// Drives any filter holding a stereo analyser: sines on FFT bins in blocks of 512, at a live host's pace (a
+// second between two readings of the pace clock), a worker run of each analyser after every block.
 class CStereoDriver
 {
 public:
@@ -96,6 +97,7 @@ public:
     }
 
 private:
+    TessikTest::CPaceClock m_live{1000000000};
     IFilter& m_filter;
     CStereoVarnoluxPro& m_analyser;
     CFilterProperties m_values;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -88,6 +89,9 @@ protected:
     const Math::IFunction& Curve(int i) const { return m_filter.GetOutputCurvesValues().GetValue(i); }
     bool Dirty(int i) { return m_filter.GetOutputCurvesDirty().Get(i).IsDirty(); }
 
+    // The blocks come at a live host's pace (a second between two readings of the clock): their results are
+    // published as the worker hands them over. A test of a render installs a clock of its own.
+    TessikTest::CPaceClock m_live{1000000000};
     System::CWorkerThreadsPool m_pool{0, 0.5f};
     CVarnoluxPro m_filter;
     CFilterProperties m_values = Defaults(m_filter);
@@ -644,7 +648,7 @@ TEST_F(VarnoluxProTest, OfflineBlocksPublishTheSameCurvesOnEveryRender)
 TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJudged)
 {
     // Blocks as fast as they come, from a host that does not say it renders, and a worker that never runs:
-    // nothing of the first second is dropped while the pace is judged, and from the judgment on (at a block,
+    // nothing of the first two seconds is dropped while the pace is judged, and from the judgment on (at a block,
     // or at a skip that would turn what is pending silent) the blocks are analysed as the offline path
     // analyses them, so the read-outs are those of an offline render.
     TessikTest::CPaceClock still;
@@ -652,15 +656,15 @@ TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJu
     SetValue(kRelease, 5000);
     ApplyValues();
     System::CWorkerThreadsPool pool(0, 0.5f);
-    // The first block after a second of audio at 44.1 kHz.
-    constexpr int kJudged = 87;
+    // The first block after two seconds of audio at 44.1 kHz and the step between two of the pace's marks.
+    constexpr int kJudged = 175;
     for (const bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "judged at a skip" : "judged at a block");
         CVarnoluxPro render, offline;
         PrepareSecond(render, pool);
         PrepareSecond(offline, pool);
         long phase = 0;
-        for (int step = 0; step < 130; ++step, phase += 512) {
+        for (int step = 0; step < 220; ++step, phase += 512) {
             if (skip && step == kJudged) {
                 for (CVarnoluxPro* filter : {&render, &offline})
                     filter->SkipSamples(512);
@@ -670,7 +674,7 @@ TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJu
             for (int i = 0; i < 512; ++i) {
                 const long t = phase + i;
                 block[static_cast<std::size_t>(i)] =
-                    static_cast<float>(0.5 * std::exp(-t / 8000.0) * std::sin(2 * kProPi * 41.3 * t / 2048) +
+                    static_cast<float>(0.5 * std::exp(-t / 30000.0) * std::sin(2 * kProPi * 41.3 * t / 2048) +
                                        0.05 * std::sin(2 * kProPi * 90.7 * t / 2048));
             }
             CInput input(block);
@@ -685,6 +689,82 @@ TEST_F(VarnoluxProTest, ARenderTheHostDoesNotReportLosesNoFrameBeforeItsPaceIsJu
             EXPECT_EQ(render.GetOutputParamsValues().GetValue(i), offline.GetOutputParamsValues().GetValue(i))
                 << "output " << i;
         EXPECT_GT(render.GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
+    }
+}
+
+TEST_F(VarnoluxProTest, UnannouncedRendersReadTheSameFromTheFirstBlockOn)
+{
+    // Two renders of the same blocks as fast as they come, from a host that does not say it renders, on
+    // pools with threads of their own, with a rate change half-way: from the first block on, and from the rate
+    // change on, the read-outs stay as they were until the blocks take the offline path, and are then those of
+    // an offline render. Nothing the workers did meanwhile shows, also when the samples of the block that the
+    // pace is judged at were written in place, before the judgment: the offline path begins a block later.
+    TessikTest::CPaceClock still;
+    SetValue(kRelease, 5000);
+    ApplyValues();
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "samples written in place" : "blocks with their samples");
+        System::CWorkerThreadsPool pools[3] = {{2, 0.5f}, {2, 0.5f}, {2, 0.5f}};
+        CVarnoluxPro renders[2], offline;
+        CVarnoluxPro* filters[3] = {&renders[0], &renders[1], &offline};
+        for (int f = 0; f < 3; ++f)
+            PrepareSecond(*filters[f], pools[f]);
+        // The rate changes at block 200; at each rate the pace is judged at the first block after two seconds
+        // of audio and the step between two of its marks (an eighth of a second in whole blocks).
+        constexpr int kChange = 200;
+        const int late = inPlace ? 1 : 0;
+        const auto judged = [&](int step) {
+            return (step >= 175 + late && step < kChange) || step >= kChange + 190 + late;
+        };
+        std::vector<double> held;
+        long phase = 0;
+        for (int step = 0; step < 420; ++step) {
+            if (step == kChange) {
+                Audio::DSP::CFilterInitSetup setup;
+                setup.maxBlockSize = 512;
+                for (CVarnoluxPro* filter : filters) {
+                    filter->Init(48000, setup);
+                    filter->ApplyInputValues(m_values);
+                }
+            }
+            std::vector<float> block(512);
+            for (int i = 0; i < 512; ++i, ++phase)
+                block[static_cast<std::size_t>(i)] =
+                    static_cast<float>(0.5 * std::exp(-phase / 30000.0) * std::sin(2 * kProPi * 41.3 * phase / 2048) +
+                                       0.05 * std::sin(2 * kProPi * 90.7 * phase / 2048));
+            CInput input(block);
+            CFilterProcessData data = input.Block();
+            for (CVarnoluxPro* filter : filters) {
+                data.offline = filter == &offline;
+                // As the stereo analyser hands its channels over, whenever the analyser can take them so.
+                const bool written = inPlace && !data.offline && filter->CanTakeBlockInPlace(512);
+                if (written) {
+                    float* to = filter->BeginBlockInPlace(512);
+                    ASSERT_NE(to, nullptr);
+                    std::copy(block.begin(), block.end(), to);
+                    filter->CommitBlockInPlace();
+                }
+                filter->Process(data);
+                if (written)
+                    filter->EndBlockInPlace();
+                filter->UpdateOutputValues();
+            }
+            if (step == 0 || step == kChange) {
+                held.clear();
+                for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+                    held.push_back(renders[0].GetOutputParamsValues().GetValue(i));
+            }
+            for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i) {
+                const double read = renders[0].GetOutputParamsValues().GetValue(i);
+                ASSERT_EQ(read, renders[1].GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+                if (judged(step)) {
+                    ASSERT_EQ(read, offline.GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+                } else {
+                    ASSERT_EQ(read, held[static_cast<std::size_t>(i)]) << "output " << i << " step " << step;
+                }
+            }
+        }
+        EXPECT_GT(renders[0].GetOutputParamsValues().GetValue(0), 10.0) << "the tones were measured";
     }
 }
 

@@ -196,7 +196,7 @@ TEST(VarnoluxProThreads, BlocksThatComeAsARenderGiveTheOfflineReadOutsWhileTheWo
 {
     // Blocks as fast as they come from a host that does not say it renders: the worker runs on its thread
     // until the pace is judged, the blocks then wait for its run and are analysed by themselves. A long
-    // release keeps the first second in the read-outs, which are those of an offline render.
+    // release keeps the first two seconds in the read-outs, which are those of an offline render.
     TessikTest::CPaceClock still;
     System::CWorkerThreadsPool pool(1, 0.5f), offlinePool(1, 0.5f);
     CVarnoluxPro render, offline;
@@ -302,6 +302,8 @@ TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
 
 TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
 {
+    // At a live host's pace: a second between two readings of the pace clock.
+    TessikTest::CPaceClock live(1000000000);
     System::CWorkerThreadsPool pool(2, 0.5f);
     CStereoVarnoluxPro analyser;
     analyser.GetLeftFilter().SetWorkerPool(&pool);
