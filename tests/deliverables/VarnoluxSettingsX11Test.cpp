@@ -1,0 +1,316 @@
+// The stereo plug-in's settings dialog as a user meets it through the editor a host shows in its X window: the
+// tables stay drawn whatever a click, a key or Tab gives the focus to.
+#include "tests/deliverables/EditorX11Support.h"
+#include "tools/VST2Host.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tessik::Tests::EditorX11;
+using Tessik::Tools::CVST2Host;
+namespace fs = std::filesystem;
+
+// A skin that is one button for the preset's settings.
+constexpr const char* kSettingsSkin =
+    R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>
+<INVISIBLE_ACTION_BUTTON action_id="OpenPresetSettings" width="200" height="100"/></SKIN>)";
+
+// A window's picture as the screen shows it, one 0xRRGGBB word a pixel.
+struct CShot
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// From the screen, so that a part outside it reads black rather than failing.
+CShot Shoot(Display* display, Window window)
+{
+    XSync(display, False);
+    CShot shot;
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    const Window root = DefaultRootWindow(display);
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        return shot;
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, screenWidth), bottom = std::min(y + attributes.height, screenHeight);
+    if (right <= left || bottom <= top)
+        return shot;
+    XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.pixels.assign(static_cast<std::size_t>(shot.width * shot.height), 0);
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column)
+            shot.pixels[static_cast<std::size_t>((row - y) * shot.width + column - x)] =
+                static_cast<std::uint32_t>(XGetPixel(image, column - left, row - top) & 0xFFFFFF);
+    XDestroyImage(image);
+    return shot;
+}
+
+// For a look at what the test saw: VARNOLUX_EDITOR_PICTURES/<name>.png, when that folder is set.
+void Keep(const CShot& shot, const std::string& name)
+{
+    const char* folder = std::getenv("VARNOLUX_EDITOR_PICTURES");
+    if (folder == nullptr || shot.width == 0)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < shot.height; ++y)
+        std::copy_n(&shot.pixels[static_cast<std::size_t>(y * shot.width)], shot.width,
+                    reinterpret_cast<std::uint32_t*>(data + y * stride));
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (fs::path(folder) / (name + ".png")).string().c_str());
+    cairo_surface_destroy(surface);
+}
+
+// The window's picture once two in a row agree: its modal loop has painted what it had to.
+CShot Settled(Display* display, Window window)
+{
+    CShot last = Shoot(display, window);
+    CShot now;
+    Eventually([&] {
+        now = Shoot(display, window);
+        const bool same = now.pixels == last.pixels && now.width > 0;
+        last = now;
+        return same;
+    });
+    return now;
+}
+
+// The window's settled picture once it is no longer the one given.
+CShot ChangedFrom(Display* display, Window window, const CShot& before)
+{
+    Eventually([&] { return Shoot(display, window).pixels != before.pixels; });
+    return Settled(display, window);
+}
+
+struct CBox
+{
+    int left, top, right, bottom;
+};
+
+// Pixels of the area that differ between the two pictures, outside the boxes where a change is due.
+int ChangedOutside(const CShot& before, const CShot& after, const CBox& area, const std::vector<CBox>& due)
+{
+    int changed = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            bool inDue = false;
+            for (const CBox& box : due)
+                inDue |= x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            if (!inDue && before.At(x, y) != after.At(x, y))
+                ++changed;
+        }
+    return changed;
+}
+
+// The parts of the page whose boxes hold no pixel apart from the page's own colour.
+std::string Blank(const CShot& shot, std::uint32_t face, const std::vector<std::pair<const char*, CBox>>& parts)
+{
+    std::string blank;
+    for (const auto& [name, box] : parts) {
+        int drawn = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                drawn += shot.At(x, y) != face ? 1 : 0;
+        if (drawn < 10)
+            blank += std::string(blank.empty() ? "" : ", ") + name;
+    }
+    return blank;
+}
+
+// The framed top-level window other than the host's, or 0.
+Window DialogBeside(Display* display, Window host)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes{};
+        if (children[i] != host && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && !attributes.override_redirect)
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Where the host's window lies on the screen: the dialogs centred over the editor stay on it.
+constexpr int kHostX = 300, kHostY = 400;
+
+// Asks the window to close as a window manager's close button does.
+void CloseAsTheWindowManagerDoes(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+class VarnoluxSettingsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const fs::path built = VARNOLUX_STEREO_PLUGIN;
+        std::string pattern = (built.parent_path().parent_path() / "settings-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            s_folder = pattern;
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        if (!s_folder.empty())
+            fs::remove_all(s_folder, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_folder.empty());
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "run under Xvfb";
+        m_parent = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kHostX, kHostY, 400, 300, 0, 0, 0x111111);
+        XMapWindow(m_display, m_parent);
+        XSync(m_display, False);
+    }
+    void TearDown() override
+    {
+        host.Close();
+        if (m_display != nullptr) {
+            XDestroyWindow(m_display, m_parent);
+            XCloseDisplay(m_display);
+        }
+    }
+
+    // The plug-in from a folder of its own named so, showing the skin given. A copy, not a link: a library
+    // loaded once keeps its process-wide state (and data folder) with its file.
+    void Load(const std::string& name, const std::string& skin)
+    {
+        const fs::path folder = fs::path(s_folder) / name;
+        const fs::path skins = folder / "VarnoluxStereo data" / "Skins";
+        fs::create_directories(skins);
+        const fs::path library = folder / "VarnoluxStereo.so";
+        if (!fs::exists(library))
+            fs::copy_file(VARNOLUX_STEREO_PLUGIN, library);
+        std::ofstream(skins / "default.xml") << skin;
+        std::string error;
+        ASSERT_TRUE(host.Load(library.string(), error)) << error;
+        host.Start(44100.0, 512);
+    }
+    // The settings dialog the editor's button opens, once it is on the screen (its modal loop holds the idle call).
+    Window OpenSettings()
+    {
+        Click(m_display, kHostX + 100, kHostY + 50);
+        Window dialog = 0;
+        EXPECT_TRUE(Eventually([&] { return (dialog = DialogBeside(m_display, m_parent)) != 0; }));
+        return dialog;
+    }
+
+    // A click at that point of the window.
+    void ClickIn(Window window, int x, int y)
+    {
+        int screenX = 0, screenY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &screenX, &screenY, &child);
+        Click(m_display, screenX, screenY);
+    }
+
+    CVST2Host host;
+    Display* m_display = nullptr;
+    Window m_parent = 0;
+    static inline std::string s_folder;
+};
+
+} // namespace
+
+TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAFieldAndAHeaderAndAfterTypingAndTab)
+{
+    ASSERT_NO_FATAL_FAILURE(Load("table", kSettingsSkin));
+    CIdlingEditor editor(host, reinterpret_cast<void*>(m_parent));
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    const Window dialog = OpenSettings();
+    ASSERT_NE(dialog, 0u);
+    const CShot opened = Settled(m_display, dialog);
+    Keep(opened, "settings-opened");
+    // The Control Input page, its table's fields taken from the global settings (which keeps the focus).
+    ClickIn(dialog, 105, 16);
+    CShot last = ChangedFrom(m_display, dialog, opened);
+    ClickIn(dialog, 23, 42);
+    last = ChangedFrom(m_display, dialog, last);
+    Keep(last, "settings-input");
+    ASSERT_EQ(last.width, 718);
+    ASSERT_EQ(last.height, 579);
+
+    // The page below the tabs; Speed's Channel and CC fields, the check box's row; what a whole page shows.
+    constexpr CBox kPage{6, 30, 712, 540}, kChannel{226, 242, 260, 266}, kCC{285, 242, 319, 266};
+    constexpr CBox kCheckRow{10, 30, 160, 54};
+    const std::vector<std::pair<const char*, CBox>> parts = {
+        {"the check box's label", {35, 35, 145, 50}},      {"the header", {25, 101, 142, 116}},
+        {"a parameter's name", {18, 247, 58, 262}},         {"a minimum", {530, 247, 575, 262}},
+        {"the scroll bar", {688, 30, 704, 540}},
+    };
+    const std::uint32_t face = last.At(600, 70);
+    EXPECT_EQ(Blank(last, face, parts), "") << "the page as the check box's click leaves it";
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        std::vector<CBox> due; // where the focus came from and went to
+    } steps[] = {
+        {"a click on a Channel field", [&] { ClickIn(dialog, 243, 254); }, {kCheckRow, kChannel}},
+        {"a click on a column header", [&] { ClickIn(dialog, 301, 110); }, {kChannel}},
+        {"a click on the field again, a digit and Tab",
+         [&] {
+             ClickIn(dialog, 243, 254);
+             Key(m_display, XK_End);
+             Key(m_display, XK_5);
+             Key(m_display, XK_Tab);
+         },
+         {kChannel, kCC}},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        s.act();
+        const CShot now = ChangedFrom(m_display, dialog, last);
+        Keep(now, "settings-step-" + std::to_string(++step));
+        EXPECT_EQ(Blank(now, face, parts), "") << s.name;
+        EXPECT_LT(ChangedOutside(last, now, kPage, s.due), 40) << s.name << ": the rest of the page stays as it was";
+        last = now;
+    }
+    CloseAsTheWindowManagerDoes(m_display, dialog);
+    EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
+}
