@@ -3,6 +3,7 @@
 #include "tests/deliverables/EditorX11Support.h"
 #include "tools/VST2Host.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -13,8 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ CShot Shoot(Display* display, Window window)
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + attributes.width, screenWidth), bottom = std::min(y + attributes.height, screenHeight);
+    const int right = std::min(x + attributes.width, screenWidth),
+              bottom = std::min(y + attributes.height, screenHeight);
     if (right <= left || bottom <= top)
         return shot;
     XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(right - left),
@@ -202,7 +204,8 @@ protected:
         ASSERT_FALSE(s_folder.empty());
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr) << "run under Xvfb";
-        m_parent = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kHostX, kHostY, 400, 300, 0, 0, 0x111111);
+        m_parent =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kHostX, kHostY, 400, 300, 0, 0, 0x111111);
         XMapWindow(m_display, m_parent);
         XSync(m_display, False);
     }
@@ -217,7 +220,8 @@ protected:
 
     // The plug-in from a folder of its own named so, showing the skin given. A copy, not a link: a library
     // loaded once keeps its process-wide state (and data folder) with its file.
-    void Load(const std::string& name, const std::string& skin)
+    void Load(const std::string& name, const std::string& skin) { Load(name, skin, host); }
+    void Load(const std::string& name, const std::string& skin, CVST2Host& into)
     {
         const fs::path folder = fs::path(s_folder) / name;
         const fs::path skins = folder / "VarnoluxStereo data" / "Skins";
@@ -227,8 +231,8 @@ protected:
             fs::copy_file(VARNOLUX_STEREO_PLUGIN, library);
         std::ofstream(skins / "default.xml") << skin;
         std::string error;
-        ASSERT_TRUE(host.Load(library.string(), error)) << error;
-        host.Start(44100.0, 512);
+        ASSERT_TRUE(into.Load(library.string(), error)) << error;
+        into.Start(44100.0, 512);
     }
     // The settings dialog the editor's button opens, once it is on the screen (its modal loop holds the idle call).
     Window OpenSettings()
@@ -279,8 +283,8 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
     constexpr CBox kPage{6, 30, 712, 540}, kChannel{226, 242, 260, 266}, kCC{285, 242, 319, 266};
     constexpr CBox kCheckRow{10, 30, 160, 54};
     const std::vector<std::pair<const char*, CBox>> parts = {
-        {"the check box's label", {35, 35, 145, 50}},      {"the header", {25, 101, 142, 116}},
-        {"a parameter's name", {18, 247, 58, 262}},         {"a minimum", {530, 247, 575, 262}},
+        {"the check box's label", {35, 35, 145, 50}}, {"the header", {25, 101, 142, 116}},
+        {"a parameter's name", {18, 247, 58, 262}},   {"a minimum", {530, 247, 575, 262}},
         {"the scroll bar", {688, 30, 704, 540}},
     };
     const std::uint32_t face = last.At(600, 70);
@@ -313,4 +317,81 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
     }
     CloseAsTheWindowManagerDoes(m_display, dialog);
     EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
+}
+
+// The host's top-level window's icon, as _NET_WM_ICON or as the pixmap of its WM_HINTS, is the icon of the
+// dialogs of an editor the host shows in a window inside it; a host's window without one gives them none.
+TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWindow)
+{
+    // Two pictures, 2 x 2 and 1 x 1, as a host sets them.
+    const std::vector<long> hostIcon = {2, 2, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 1, 1, 0xFF123456};
+    const struct
+    {
+        const char* name;
+        bool netWmIcon;
+        bool hintsPixmap;
+        std::vector<long> expected;
+    } cases[] = {
+        {"_NET_WM_ICON", true, false, hostIcon},
+        {"a WM_HINTS pixmap", false, true, {2, 1, 0xFF102030, 0xFFA0B0C0}},
+        {"no icon", false, false, {}},
+    };
+    const Atom netWmIcon = XInternAtom(m_display, "_NET_WM_ICON", False);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XDeleteProperty(m_display, m_parent, netWmIcon);
+        XWMHints hints{};
+        Pixmap pixmap = 0;
+        if (c.netWmIcon)
+            XChangeProperty(m_display, m_parent, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(hostIcon.data()), static_cast<int>(hostIcon.size()));
+        if (c.hintsPixmap) {
+            pixmap = XCreatePixmap(m_display, m_parent, 2, 1, static_cast<unsigned>(DefaultDepth(m_display, 0)));
+            GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
+            XSetForeground(m_display, gc, 0x102030);
+            XDrawPoint(m_display, pixmap, gc, 0, 0);
+            XSetForeground(m_display, gc, 0xA0B0C0);
+            XDrawPoint(m_display, pixmap, gc, 1, 0);
+            XFreeGC(m_display, gc);
+            hints.flags = IconPixmapHint;
+            hints.icon_pixmap = pixmap;
+        }
+        XSetWMHints(m_display, m_parent, &hints);
+        // The editor in a window of the host's inside its top-level one.
+        const Window inner = XCreateSimpleWindow(m_display, m_parent, 0, 0, 400, 300, 0, 0, 0x222222);
+        XMapWindow(m_display, inner);
+        XSync(m_display, False);
+        // A library of its own for each: the icon is read once for the process.
+        CVST2Host own;
+        ASSERT_NO_FATAL_FAILURE(Load(std::string("icon-") + std::to_string(&c - cases), kSettingsSkin, own));
+        {
+            CIdlingEditor editor(own, reinterpret_cast<void*>(inner));
+            ASSERT_TRUE(editor.Opened());
+            ASSERT_TRUE(Shown(m_display, inner, editor));
+            const Window dialog = OpenSettings();
+            ASSERT_NE(dialog, 0u);
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            std::vector<long> shown;
+            if (XGetWindowProperty(m_display, dialog, netWmIcon, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
+                                   &after, &data) == Success &&
+                data != nullptr) {
+                // 32-bit items come as longs, sign-extended.
+                const auto* words = reinterpret_cast<const long*>(data);
+                for (unsigned long i = 0; i < count; ++i)
+                    shown.push_back(static_cast<long>(static_cast<std::uint32_t>(words[i])));
+            }
+            if (data != nullptr)
+                XFree(data);
+            EXPECT_EQ(shown, c.expected);
+            CloseAsTheWindowManagerDoes(m_display, dialog);
+            EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
+        }
+        own.Close();
+        XDestroyWindow(m_display, inner);
+        if (pixmap != 0)
+            XFreePixmap(m_display, pixmap);
+    }
 }

@@ -403,7 +403,9 @@ Connection* Open()
                            "XdndActionCopy",
                            "XdndActionMove",
                            "XdndActionLink",
-                           "text/plain"};
+                           "text/plain",
+                           "_NET_WM_ICON",
+                           "WM_STATE"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof names / sizeof names[0]);
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof names / sizeof names[0]), False,
                  reinterpret_cast<Atom*>(&connection->atoms));
@@ -465,6 +467,7 @@ bool WindowCreating(HWND hwnd, DWORD style)
             Log("the host's window 0x%lx does not exist", host);
             return false;
         }
+        ReadHostProgramIcon(*connection, host);
         auto window = std::make_unique<XWindow>();
         window->hwnd = hwnd;
         window->foreign = true;
