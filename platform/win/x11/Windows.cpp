@@ -409,7 +409,9 @@ void DestroySharedBackBuffer(void* data)
     auto* buffer = static_cast<SharedBackBuffer*>(data);
     Connection* connection = buffer->connection;
     if (connection && connection != Current()) {
-        // Not the connection's thread: the connection finishes the rest when it closes.
+        // Not the connection's thread: the connection finishes the rest when it closes. Only the layer's teardown
+        // at exit or unload comes here (a window's own thread drops its buffers, and a thread that takes windows
+        // over drops them through their connection), on the thread that then releases the connections' lists.
         FreeSharedImage(*buffer);
         buffer->orphaned = true;
         return;
