@@ -320,21 +320,29 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
 }
 
 // The host's top-level window's icon, as _NET_WM_ICON or as the pixmap of its WM_HINTS, is the icon of the
-// dialogs of an editor the host shows in a window inside it; a host's window without one gives them none.
+// dialogs of an editor the host shows in a window inside it; a host's window without one, or with a pixmap that
+// no longer exists, gives them none.
 TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWindow)
 {
     // Two pictures, 2 x 2 and 1 x 1, as a host sets them.
     const std::vector<long> hostIcon = {2, 2, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 1, 1, 0xFF123456};
+    enum class EPixmap
+    {
+        none,
+        live,
+        gone, // freed before the editor opens: the embedding must not suffer
+    };
     const struct
     {
         const char* name;
         bool netWmIcon;
-        bool hintsPixmap;
+        EPixmap hintsPixmap;
         std::vector<long> expected;
     } cases[] = {
-        {"_NET_WM_ICON", true, false, hostIcon},
-        {"a WM_HINTS pixmap", false, true, {2, 1, 0xFF102030, 0xFFA0B0C0}},
-        {"no icon", false, false, {}},
+        {"_NET_WM_ICON", true, EPixmap::none, hostIcon},
+        {"a WM_HINTS pixmap", false, EPixmap::live, {2, 1, 0xFF102030, 0xFFA0B0C0}},
+        {"a WM_HINTS pixmap that is gone", false, EPixmap::gone, {}},
+        {"no icon", false, EPixmap::none, {}},
     };
     const Atom netWmIcon = XInternAtom(m_display, "_NET_WM_ICON", False);
     for (const auto& c : cases) {
@@ -345,7 +353,7 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
         if (c.netWmIcon)
             XChangeProperty(m_display, m_parent, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(hostIcon.data()), static_cast<int>(hostIcon.size()));
-        if (c.hintsPixmap) {
+        if (c.hintsPixmap != EPixmap::none) {
             pixmap = XCreatePixmap(m_display, m_parent, 2, 1, static_cast<unsigned>(DefaultDepth(m_display, 0)));
             GC gc = XCreateGC(m_display, pixmap, 0, nullptr);
             XSetForeground(m_display, gc, 0x102030);
@@ -355,6 +363,10 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
             XFreeGC(m_display, gc);
             hints.flags = IconPixmapHint;
             hints.icon_pixmap = pixmap;
+            if (c.hintsPixmap == EPixmap::gone) {
+                XFreePixmap(m_display, pixmap);
+                pixmap = 0;
+            }
         }
         XSetWMHints(m_display, m_parent, &hints);
         // The editor in a window of the host's inside its top-level one.
@@ -364,6 +376,9 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
         // A library of its own for each: the icon is read once for the process.
         CVST2Host own;
         ASSERT_NO_FATAL_FAILURE(Load(std::string("icon-") + std::to_string(&c - cases), kSettingsSkin, own));
+        // As hosts do, the size first: the skin is read before the editor opens.
+        Tessik::VST2::ERect* rect = nullptr;
+        ASSERT_EQ(own.Dispatch(Tessik::VST2::effEditGetRect, 0, 0, &rect), 1);
         {
             CIdlingEditor editor(own, reinterpret_cast<void*>(inner));
             ASSERT_TRUE(editor.Opened());

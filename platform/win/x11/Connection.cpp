@@ -467,7 +467,6 @@ bool WindowCreating(HWND hwnd, DWORD style)
             Log("the host's window 0x%lx does not exist", host);
             return false;
         }
-        ReadHostProgramIcon(*connection, host);
         auto window = std::make_unique<XWindow>();
         window->hwnd = hwnd;
         window->foreign = true;
@@ -494,6 +493,8 @@ bool WindowCreating(HWND hwnd, DWORD style)
             XDestroyWindow(connection->display, window->xid);
             return false;
         }
+        // After the check: a host's stale icon pixmap costs a logged error, not the embedding.
+        ReadHostProgramIcon(*connection, host);
         connection->byXid[window->xid] = hwnd;
         connection->windows[hwnd] = std::move(window);
         return true;
