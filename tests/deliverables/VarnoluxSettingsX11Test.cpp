@@ -131,16 +131,18 @@ int ChangedOutside(const CShot& before, const CShot& after, const CBox& area, co
     return changed;
 }
 
-// The parts of the page whose boxes hold no pixel apart from the page's own colour.
-std::string Blank(const CShot& shot, std::uint32_t face, const std::vector<std::pair<const char*, CBox>>& parts)
+// The parts of the page whose boxes hold no ink: text, marks and the scroll bar are darker than any face colour.
+std::string Blank(const CShot& shot, const std::vector<std::pair<const char*, CBox>>& parts)
 {
     std::string blank;
     for (const auto& [name, box] : parts) {
-        int drawn = 0;
+        int inked = 0;
         for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x)
-                drawn += shot.At(x, y) != face ? 1 : 0;
-        if (drawn < 10)
+            for (int x = box.left; x < box.right; ++x) {
+                const std::uint32_t pixel = shot.At(x, y);
+                inked += ((pixel >> 16) & 0xFF) < 0xD0 && ((pixel >> 8) & 0xFF) < 0xD0 && (pixel & 0xFF) < 0xD0;
+            }
+        if (inked < 10)
             blank += std::string(blank.empty() ? "" : ", ") + name;
     }
     return blank;
@@ -270,15 +272,6 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
     ASSERT_NE(dialog, 0u);
     const CShot opened = Settled(m_display, dialog);
     Keep(opened, "settings-opened");
-    // The Control Input page, its table's fields taken from the global settings (which keeps the focus).
-    ClickIn(dialog, 105, 16);
-    CShot last = ChangedFrom(m_display, dialog, opened);
-    ClickIn(dialog, 23, 42);
-    last = ChangedFrom(m_display, dialog, last);
-    Keep(last, "settings-input");
-    ASSERT_EQ(last.width, 718);
-    ASSERT_EQ(last.height, 579);
-
     // The page below the tabs; Speed's Channel and CC fields, the check box's row; what a whole page shows.
     constexpr CBox kPage{6, 30, 712, 540}, kChannel{226, 242, 260, 266}, kCC{285, 242, 319, 266};
     constexpr CBox kCheckRow{10, 30, 160, 54};
@@ -287,8 +280,21 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
         {"a parameter's name", {18, 247, 58, 262}},   {"a minimum", {530, 247, 575, 262}},
         {"the scroll bar", {688, 30, 704, 540}},
     };
-    const std::uint32_t face = last.At(600, 70);
-    EXPECT_EQ(Blank(last, face, parts), "") << "the page as the check box's click leaves it";
+    ASSERT_EQ(opened.width, 718);
+    ASSERT_EQ(opened.height, 579);
+
+    // The Control Input page, once it shows, its table's fields then taken from the global settings (which keeps
+    // the focus).
+    ClickIn(dialog, 105, 16);
+    CShot last;
+    ASSERT_TRUE(Eventually([&] {
+        last = Shoot(m_display, dialog);
+        return last.width == opened.width && Blank(last, parts).empty();
+    }));
+    ClickIn(dialog, 23, 42);
+    last = ChangedFrom(m_display, dialog, last);
+    Keep(last, "settings-input");
+    EXPECT_EQ(Blank(last, parts), "") << "the page as the check box's click leaves it";
     const struct
     {
         const char* name;
@@ -311,7 +317,7 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
         s.act();
         const CShot now = ChangedFrom(m_display, dialog, last);
         Keep(now, "settings-step-" + std::to_string(++step));
-        EXPECT_EQ(Blank(now, face, parts), "") << s.name;
+        EXPECT_EQ(Blank(now, parts), "") << s.name;
         EXPECT_LT(ChangedOutside(last, now, kPage, s.due), 40) << s.name << ": the rest of the page stays as it was";
         last = now;
     }
