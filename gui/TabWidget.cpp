@@ -23,7 +23,9 @@ CTabWidget::~CTabWidget()
 bool CTabWidget::Create(IWidget* parent)
 {
     Win::InitCommonControls();
-    const bool created = CreateSystemWindow(0, "SysTabControl32", nullptr, Win::WS_CHILD | Win::WS_TABSTOP, parent);
+    // The pages are the control's children: its own paint stays off them.
+    const bool created = CreateSystemWindow(0, "SysTabControl32", nullptr,
+                                            Win::WS_CHILD | Win::WS_TABSTOP | Win::WS_CLIPCHILDREN, parent);
     if (created) {
         ApplyFont();
         SetSelection(m_selection);

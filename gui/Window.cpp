@@ -5,8 +5,10 @@
 #include "gui/PlatformShims.h"
 #include "gui/WidgetAdapter.h"
 #include "gui/Win32Helpers.h"
+#include "platform/kernel/Module.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Icon.h"
 #include "platform/win/Input.h"
 #include "platform/win/Keyboard.h"
 #include "platform/win/MessageQueue.h"
@@ -580,6 +582,25 @@ namespace {
 const char* const kClassSuffixes[] = {"::_Tessik_GUI_DialogWindowClass64_", "::_Tessik_GUI_FrameWindowClass_",
                                       "::_Tessik_GUI_GenericWindowClass_", "::_Tessik_GUI_GenericWindowClass_NoClose"};
 
+struct CWindowIcons
+{
+    Win::HICON large = nullptr;
+    Win::HICON small = nullptr;
+};
+
+// The host program's first icon, large and small, extracted once and kept for the process.
+const CWindowIcons& GetWindowIcons()
+{
+    static const CWindowIcons icons = [] {
+        CWindowIcons extracted;
+        const std::string program = Platform::ExecutableFilePath();
+        Win::PrivateExtractIconsA(program.c_str(), 0, 0, 0, &extracted.large, nullptr, 1, 0);
+        Win::PrivateExtractIconsA(program.c_str(), 0, 0, 0, &extracted.small, nullptr, 1, 0);
+        return extracted;
+    }();
+    return icons;
+}
+
 } // namespace
 
 const char* GetWindowClassName(int kind)
@@ -680,6 +701,8 @@ bool CWindow::CreateNativeWindow(Win::HWND parent, EClass windowClass, Win::DWOR
     record.hInstance = GetLibraryInstance();
     record.hbrBackground = Win::GetSysColorBrush(windowClass == EClass::Frame ? Win::COLOR_WINDOW : Win::COLOR_BTNFACE);
     record.lpszClassName = name;
+    record.hIcon = GetWindowIcons().large;
+    record.hIconSm = GetWindowIcons().small;
     // An existing class is no error.
     CWin32WindowClassManager::GetInstance().RegisterClass(&record);
     if (!m_enabled)

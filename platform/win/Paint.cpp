@@ -122,7 +122,7 @@ void SyncNeedsPaintLocked(Window& window)
         window.erasePending = false;
 }
 
-// Applies the RDW_ flags to the window and (per the flags and WS_CLIPCHILDREN) its children; area in
+// Applies the RDW_ flags to the window and (per the flags and WS_CLIPCHILDREN) its descendants; area in
 // the window's client coordinates, null for all of it.
 void RedrawLocked(Window& window, const pixman_region32_t* area, UINT flags)
 {
@@ -147,9 +147,14 @@ void RedrawLocked(Window& window, const pixman_region32_t* area, UINT flags)
     if (flags & RDW_NOINTERNALPAINT)
         window.internalPaint = false;
     SyncNeedsPaintLocked(window);
-    const bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(window.style & WS_CLIPCHILDREN));
+    const bool paintsOverChildren = !(window.style & WS_CLIPCHILDREN);
+    const bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && paintsOverChildren);
     if (!children)
         return;
+    // A window that paints over its children paints over all their descendants too (VisibleRegionLocked keeps
+    // only its own clipped children out): what it repaints, the whole subtree below must repaint after it.
+    if ((flags & RDW_INVALIDATE) && paintsOverChildren)
+        flags |= RDW_ALLCHILDREN;
     for (HWND hwnd : window.children) {
         Window* child = FindLocked(hwnd);
         if (!child)

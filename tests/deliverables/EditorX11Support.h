@@ -265,4 +265,25 @@ inline void Key(Display* display, KeySym symbol, int times = 1)
     XSync(display, False);
 }
 
+// The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
+inline bool Shown(Display* display, Window parent, CIdlingEditor& editor)
+{
+    const bool mapped = Eventually([&] {
+        XSync(display, False);
+        const CServerHeld held(display);
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, parent, &root, &up, &children, &count);
+        bool viewable = false;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            viewable |= XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return viewable;
+    });
+    return mapped && editor.WaitForIdleCalls(2);
+}
+
 } // namespace Tessik::Tests::EditorX11

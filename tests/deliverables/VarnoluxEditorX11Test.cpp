@@ -884,27 +884,6 @@ TEST_F(VarnoluxEditorTest, ARunawayTimerScriptCostsOneIdleItsBudgetOnceAndTheEdi
     EXPECT_EQ(g_xErrors, 0);
 }
 
-// The editor's window inside the host's is on screen, and the editor idles: input reaches it from now on.
-bool Shown(Display* display, Window parent, CIdlingEditor& editor)
-{
-    const bool mapped = Eventually([&] {
-        XSync(display, False);
-        const CServerHeld held(display);
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display, parent, &root, &up, &children, &count);
-        bool viewable = false;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            viewable |= XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
-        }
-        if (children != nullptr)
-            XFree(children);
-        return viewable;
-    });
-    return mapped && editor.WaitForIdleCalls(2);
-}
-
 // A skin that is one button for the presets menu.
 constexpr const char* kPresetsMenuSkin =
     R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>

@@ -403,7 +403,9 @@ Connection* Open()
                            "XdndActionCopy",
                            "XdndActionMove",
                            "XdndActionLink",
-                           "text/plain"};
+                           "text/plain",
+                           "_NET_WM_ICON",
+                           "WM_STATE"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof names / sizeof names[0]);
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof names / sizeof names[0]), False,
                  reinterpret_cast<Atom*>(&connection->atoms));
@@ -491,6 +493,8 @@ bool WindowCreating(HWND hwnd, DWORD style)
             XDestroyWindow(connection->display, window->xid);
             return false;
         }
+        // After the check: a host's stale icon pixmap costs a logged error, not the embedding.
+        ReadHostProgramIcon(*connection, host);
         connection->byXid[window->xid] = hwnd;
         connection->windows[hwnd] = std::move(window);
         return true;

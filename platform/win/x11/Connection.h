@@ -86,7 +86,7 @@ struct Atoms
         typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid, clipboard, targets,
         textPlainUtf8, uriList, incr, selectionProperty, timestamp, xdndAware, xdndEnter, xdndPosition, xdndStatus,
         xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, xdndActionMove, xdndActionLink,
-        textPlain;
+        textPlain, netWmIcon, wmState;
 };
 
 struct DropState;
@@ -254,6 +254,11 @@ void MarkDropSite(Connection& connection, ::Window window);
 bool HandleDropEvent(Connection& connection, XEvent& event);
 // An XDND client message from our window (data.l[0]) to another program's; flushed.
 void SendXdndMessage(Connection& connection, ::Window from, ::Window to, Atom type, long l1, long l2, long l3, long l4);
+
+// Icons (Icons.cpp): the host program's icon, read once per process from the top-level window above the host's
+// window given; a layer icon on a top-level X window of ours.
+void ReadHostProgramIcon(Connection& connection, ::Window host);
+void SetIcon(Connection& connection, ::Window window, HICON icon);
 
 // Cursors (Cursors.cpp).
 ::Cursor CursorFor(Connection& connection, HCURSOR cursor);

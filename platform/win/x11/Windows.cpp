@@ -37,6 +37,7 @@ struct LayerTop
     bool hasVisibleChild = false;
     int extentWidth = 0, extentHeight = 0;
     std::string className;
+    HICON icon = nullptr; // its class's
 };
 
 // Into the caller's list, whose elements (and their strings) are reused from call to call.
@@ -64,10 +65,14 @@ void SnapshotTops(std::vector<LayerTop>& tops)
         top.owner = window->owner;
         top.alpha = window->layeredAlpha;
         top.layeredFlags = window->layeredFlags;
-        if (window->windowClass)
+        if (window->windowClass) {
             top.className = window->windowClass->name;
-        else
+            const WNDCLASSEXA& record = window->windowClass->record;
+            top.icon = record.hIcon ? record.hIcon : record.hIconSm;
+        } else {
             top.className.clear();
+            top.icon = nullptr;
+        }
         top.hasVisibleChild = false;
         top.extentWidth = 0;
         top.extentHeight = 0;
@@ -208,6 +213,8 @@ XWindow* CreateTopLevel(Connection& connection, const LayerTop& top)
     MarkDropSite(connection, window->xid);
     SetTitle(connection, *window, top.text);
     SetTransient(connection, *window, top.owner);
+    if (!window->overrideRedirect && top.icon)
+        SetIcon(connection, window->xid, top.icon);
     XWindow* result = window.get();
     connection.byXid[window->xid] = top.hwnd;
     connection.windows[top.hwnd] = std::move(window);
@@ -402,7 +409,9 @@ void DestroySharedBackBuffer(void* data)
     auto* buffer = static_cast<SharedBackBuffer*>(data);
     Connection* connection = buffer->connection;
     if (connection && connection != Current()) {
-        // Not the connection's thread: the connection finishes the rest when it closes.
+        // Not the connection's thread: the connection finishes the rest when it closes. Only the layer's teardown
+        // at exit or unload comes here (a window's own thread drops its buffers, and a thread that takes windows
+        // over drops them through their connection), on the thread that then releases the connections' lists.
         FreeSharedImage(*buffer);
         buffer->orphaned = true;
         return;

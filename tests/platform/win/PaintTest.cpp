@@ -224,6 +224,42 @@ TEST_F(PaintTest, InvalidationRepaintsWhatItShouldInZOrder)
     }
 }
 
+// A parent without WS_CLIPCHILDREN paints over its child's children too, though the child clips them: what the
+// parent repaints, they repaint after it. A parent that clips its children leaves them alone, and an invalidation
+// beside the grandchild repaints no grandchild.
+TEST_F(PaintTest, AGrandchildUnderAClippingChildRepaintsAfterAParentThatPaintsOverIt)
+{
+    const struct
+    {
+        const char* name;
+        DWORD parentStyle;
+        RECT area;                // of the parent's client area
+        std::vector<int> painted; // 0 the parent, 1 the child, 2 the grandchild
+    } cases[] = {
+        {"parent paints over its children", 0, {0, 0, 120, 80}, {0, 1, 2}},
+        {"parent clips its children", WS_CLIPCHILDREN, {0, 0, 120, 80}, {0}},
+        {"invalidated beside the grandchild", 0, {0, 0, 25, 80}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        HWND top = Make(WS_POPUP | WS_VISIBLE | c.parentStyle, nullptr, 300, 300, 120, 80, kBlue);
+        HWND child = Make(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, top, 10, 10, 100, 60, kRed);
+        HWND grandchild = Make(WS_CHILD | WS_VISIBLE, child, 20, 20, 30, 20, kGreen);
+        Injector::Pump();
+        g_painted.clear();
+        g_colour[top] = kGrey;
+        InvalidateRect(top, &c.area, TRUE);
+        Injector::Pump();
+        const HWND tree[] = {top, child, grandchild};
+        std::vector<HWND> expected;
+        for (int i : c.painted)
+            expected.push_back(tree[i]);
+        EXPECT_EQ(g_painted, expected) << c.name;
+        EXPECT_EQ(PixelAt(top, 40, 40), kGreen) << c.name << ": the grandchild is whole";
+        EXPECT_EQ(PixelAt(top, 5, 5), kGrey) << c.name;
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceAndWmPaintComesAfterPostedMessages)
 {
     const Tree tree = MakeTree(0, WS_CLIPSIBLINGS);
