@@ -8,6 +8,7 @@
 #include "core/TimerProvider.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "gui/PlatformShims.h"
 #include "serialization/NamedAttributes.h"
@@ -229,10 +230,9 @@ bool CObjectDataReceiver::ReceiveInto(const System::IClipboard& source)
             return true;
         }
         auto* param = Runtime::GetInterfaceOf<TICaptureParam>(*m_object);
-        const DataModel::Objects::IParamValueToText* converter =
-            param != nullptr ? param->GetInfo().GetValueToText() : nullptr;
+        // Read as a typed value is, so that whatever any place prints pastes back.
         double value = 0;
-        if (converter == nullptr || !converter->TextToValue(text.get(), &value))
+        if (param == nullptr || !DataModel::Objects::ParseTypedValue(param->GetInfo(), text.get(), value))
             return false;
         param->SetValue(value);
         return true;

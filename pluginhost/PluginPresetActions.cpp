@@ -2,6 +2,7 @@
 
 #include "core/CStringUtils.h"
 #include "core/ThreadInvoker.h"
+#include "datamodel/ParamInfo.h"
 #include "math/ParamPositionMapper.h"
 #include "plugin/PresetsManager.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
@@ -340,9 +341,8 @@ void CPluginParameterStringToValueAction::Execute()
     if (hosted != nullptr) {
         const IConstParamInfo& info = hosted->GetInfo();
         double parsed = 0;
-        const DataModel::Objects::IParamValueToText* converter = info.GetValueToText();
         const char* typed = m_string->GetValue();
-        if (converter != nullptr && converter->TextToValue(typed != nullptr ? typed : "", &parsed))
+        if (DataModel::Objects::ParseTypedValue(info, typed != nullptr ? typed : "", parsed))
             m_writablePosition->SetValue(ValueAtPosition(m_writablePosition->GetInfo(), PositionOf(info, parsed)));
         if (m_sync) {
             Core::CCharString text;

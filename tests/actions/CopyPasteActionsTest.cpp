@@ -49,7 +49,7 @@ protected:
     {
         return Load("<PARAM exposed='true' id='p' min='0' max='10' default='2'/>"
                     "<PARAM exposed='true' id='q' min='0' max='10' default='3'/><STRING exposed='true' id='s' "
-                    "default='text'/>"
+                    "default='text'/><PARAM exposed='true' id='t' min='0' max='5000' default='300' unit='ms'/>"
                     "<CURVE exposed='true' id='c' x_max='10' y_max='100'/><CURVE exposed='true' id='d' x_max='10' "
                     "y_max='100'/>"
                     "" +
@@ -76,12 +76,17 @@ TEST_F(CopyPasteActionsTest, TextTransfersGoThroughTheDisplayedTextAndTheConvert
         const char* clipboard; // null: what the copy put there
         std::string copied;
         bool pastes;
+        double value = 7.5; // of a parameter pasted into
     };
     const Case cases[] = {
         {"s", "s", nullptr, "text", true},
         {"p", "s", nullptr, "", true},
         {"s", "q", "7.5", "", true},
         {"s", "q", "seven", "", false},
+        // Read as typed text is: a unit, or the same unit with another prefix.
+        {"s", "t", "0.5 s", "", true, 500},
+        {"s", "t", "1.5k ms", "", true, 1500},
+        {"s", "q", "7.5 dB", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + "->" + c.to);
@@ -101,7 +106,7 @@ TEST_F(CopyPasteActionsTest, TextTransfersGoThroughTheDisplayedTextAndTheConvert
             if (std::strcmp(c.to, "s") == 0) {
                 EXPECT_EQ(Text("s"), sent);
             } else {
-                EXPECT_EQ(Value("q"), 7.5);
+                EXPECT_DOUBLE_EQ(Value(c.to), c.value);
             }
         } else {
             ASSERT_EQ(boxes.shown.size(), 1U);
