@@ -17,7 +17,8 @@ void CPluginReports::LogMessage(int type, const char* text, int)
 std::vector<std::string> CPluginReports::TakeUnshown()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<std::string> taken(std::make_move_iterator(m_unshown.begin()), std::make_move_iterator(m_unshown.end()));
+    std::vector<std::string> taken(std::make_move_iterator(m_unshown.begin()),
+                                   std::make_move_iterator(m_unshown.end()));
     m_unshown.clear();
     return taken;
 }
