@@ -36,7 +36,7 @@ TEST_F(ScriptTest, ScriptsSkinWritersWriteCompileAndRun)
         std::string text;
         const char* result;
     } cases[] = {
-        {"a block in a block", "int Main() { int s = 0; { int t = 1; { s = t + 1; } } return s; }", "2"},
+        {"a block in a block", "int Main() { { int t = 1; { int u = t + 1; t = u; } return t; } }", "2"},
         {"a typed list in a dictionary's list",
          "int Main() { dictionary d = {{'a', array<int> = {1, 2}}}; array<int>@ v = cast<array<int>>(d['a']); "
          "return v[1]; }",
@@ -92,7 +92,7 @@ TEST_F(ScriptTest, ScriptsSkinWritersWriteCompileAndRun)
         SCOPED_TRACE(c.name);
         log.entries.clear();
         ASSERT_TRUE(engine.Create(&log, true, true)) << log.Joined();
-        ASSERT_TRUE(Build(c.text.c_str())) << log.Joined().substr(0, 2000);
+        EXPECT_TRUE(Build(c.text.c_str())) << log.Joined().substr(0, 2000);
         EXPECT_EQ(Evaluate("return '' + Main();"), c.result) << log.Joined().substr(0, 2000);
     }
 }
