@@ -718,6 +718,7 @@ void CASEngine::Abandon(const std::shared_ptr<CCompileJob>& job)
     StopThreads();
     ++m_generation;
     asIScriptEngine* engine = std::exchange(m_engine, nullptr);
+    engine->SetUserData(nullptr, kThreadRegistryUserData);
     asIScriptContext* context = m_context;
     m_abandoned = job;
     std::shared_ptr<CScriptBuilder> builder(std::move(m_builder));
@@ -741,6 +742,11 @@ void CASEngine::Abandon(const std::shared_ptr<CCompileJob>& job)
 void CASEngine::FinishAbandon()
 {
     const std::shared_ptr<CCompileJob> job = std::move(m_abandoned);
+    // Released on the compile's thread, after this wrapper may be gone: nothing of it is called back.
+    if (m_context != nullptr) {
+        m_context->ClearLineCallback();
+        m_context->ClearExceptionCallback();
+    }
     m_context = nullptr;
     {
         std::lock_guard<std::mutex> lock(job->mutex);
