@@ -230,7 +230,10 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
          "its compile took longer than 300 ms in hostile; the script engine is not used again"},
         {"3,000 files each including the next", EDoor::Files, "", "includes nested deeper than 32 files",
          IncludeChain(3000)},
-        {"two included files of 0.6 MB", EDoor::Files, "", "sections together are longer than 1048576 bytes",
+        {"two included files of 0.6 MB",
+         EDoor::Files,
+         "",
+         "sections together are longer than 1048576 bytes",
          {"#include \"1.as\"\n#include \"2.as\"\n", "void f1() {\n" + Times(templates + " a;\n", 11000) + "}",
           "void f2() {\n" + Times(templates + " b;\n", 11000) + "}"}},
     };
@@ -255,8 +258,8 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
                         const std::string text = SwapQuotes(c.text);
                         switch (c.door) {
                         case EDoor::Section:
-                            compiled = engine.LoadScriptText("hostile", text.c_str(), &log, 0) &&
-                                       engine.BuildModule(&log);
+                            compiled =
+                                engine.LoadScriptText("hostile", text.c_str(), &log, 0) && engine.BuildModule(&log);
                             break;
                         case EDoor::Local:
                             compiled = std::unique_ptr<IASScript>(
@@ -264,14 +267,14 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
                             break;
                         case EDoor::Exec: {
                             char* result = nullptr;
-                            compiled = engine.EvaluateToString(text.c_str(), result, &log) &&
-                                       std::string(result) == "ran";
+                            compiled =
+                                engine.EvaluateToString(text.c_str(), result, &log) && std::string(result) == "ran";
                             delete[] result;
                             break;
                         }
                         case EDoor::Files:
-                            compiled = engine.LoadScriptFile((folder / "0.as").c_str(), &log) &&
-                                       engine.BuildModule(&log);
+                            compiled =
+                                engine.LoadScriptFile((folder / "0.as").c_str(), &log) && engine.BuildModule(&log);
                             break;
                         }
                     },
@@ -281,9 +284,10 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
                     std::_Exit(2);
                 }
                 const std::string said = log.Joined();
-                const bool right = *c.says == 0 ? compiled
-                                                : !compiled && said.find("Error: script refused: ") != std::string::npos &&
-                                                      said.find(c.says) != std::string::npos;
+                const bool right = *c.says == 0
+                                       ? compiled
+                                       : !compiled && said.find("Error: script refused: ") != std::string::npos &&
+                                             said.find(c.says) != std::string::npos;
                 if (!right)
                     std::fprintf(stderr, "%s\n", said.substr(0, 1000).c_str());
                 std::_Exit(right ? 0 : 1);
