@@ -226,6 +226,10 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
          "string t = 'int a = 0; if (a == 0) a = 1;'; for (int i = 0; i < 12000; i++) t += ' else if (a == 1) a = "
          "2;'; return exec(t) ? 'ran' : 'refused';",
          "statements nested deeper"},
+        {"exec of a compile past the run's budget", EDoor::Exec,
+         "string t = 'void f() {'; for (int i = 0; i < 4000; i++) t += '" + templates +
+             " a' + i + ';'; t += '}'; return exec(t) ? 'ran' : 'refused';",
+         "its compile took longer than"},
         {"a compile past its budget", EDoor::Section, manyTemplates,
          "its compile took longer than 300 ms in hostile; the script engine is not used again"},
         {"3,000 files each including the next", EDoor::Files, "", "includes nested deeper than 32 files",
@@ -295,6 +299,34 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
             ::testing::ExitedWithCode(0), "");
         std::filesystem::remove_all(folder);
     }
+}
+
+// The wrapper of an abandoned compile refuses what comes after, goes while the compile still runs, and the
+// process then ends normally, its exit handlers run.
+TEST(ScriptTextBounds, AnAbandonedCompileOutlivesItsWrapperAndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string slow = [] {
+        std::string text = "void f() {\n";
+        for (int i = 0; i < 4000; ++i)
+            text += Times("array<", 8) + "int" + Times(">", 8) + " a" + std::to_string(i) + ";\n";
+        return text + "}";
+    }();
+    EXPECT_EXIT(
+        {
+            CASEngine::SetRunBudgets({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+            CRecordingLog log;
+            auto engine = std::make_unique<CASEngine>();
+            bool right = engine->Create(&log, true, true) && engine->LoadScriptText("slow", slow.c_str(), &log, 0) &&
+                         !engine->BuildModule(&log) &&
+                         log.Joined().find("its compile took longer than 100 ms in slow") != std::string::npos;
+            char* result = nullptr;
+            right = right && !engine->EvaluateToString("return '1';", result, &log) && result == nullptr &&
+                    engine->GetEngine() == nullptr;
+            engine.reset();
+            std::exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
