@@ -137,8 +137,8 @@ enum class EDoor
 struct CHostileCase
 {
     CHostileCase(const char* name_, EDoor door_, std::string text_, const char* says_,
-                 std::vector<std::string> files_ = {})
-        : name(name_), door(door_), text(std::move(text_)), says(says_), files(std::move(files_))
+                 std::vector<std::string> files_ = {}, int budgetMs_ = 300)
+        : name(name_), door(door_), text(std::move(text_)), says(says_), files(std::move(files_)), budgetMs(budgetMs_)
     {
     }
     const char* name;
@@ -148,6 +148,7 @@ struct CHostileCase
     const char* says;
     // Written next to one another as "0.as", "1.as", ...: Files only.
     std::vector<std::string> files;
+    int budgetMs;
 };
 
 std::vector<std::string> IncludeChain(int count)
@@ -183,6 +184,15 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
          "void f() { " + BraceLessElseIf(450) + " }", ""},
         {"if nested 999 deep without braces", EDoor::Section,
          "void f() { int a = 1; " + Times("if (a > 0) ", 999) + "a = 2; }", ""},
+        // Statements, brackets and operators each near their bound, in one function: the compile's own stack
+        // holds them all (it needs between 2 and 3 MiB), and its time is the product's budget.
+        {"every bound at once",
+         EDoor::Section,
+         "int g(int x) { return x; } void f() { int a = 1; " + Times("if (a > 0) ", 1995) + "a = " + Times("g(", 60) +
+             "a" + Times(" + a", 900) + Times(")", 60) + "; }",
+         "",
+         {},
+         3000},
         {"if nested 3,000 deep without braces", EDoor::Local, "int a = 1; " + Times("if (a > 0) ", 3000) + "a = 2;",
          "statements nested deeper"},
         {"a string across a line end before 20,000 parentheses", EDoor::Section,
@@ -250,7 +260,8 @@ TEST(ScriptTextBounds, HostileTextEndsWithinItsBudgetWithARefusal)
             std::ofstream(folder / (std::to_string(i) + ".as")) << c.files[i];
         EXPECT_EXIT(
             {
-                CASEngine::SetRunBudgets({std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+                CASEngine::SetRunBudgets(
+                    {std::chrono::milliseconds(c.budgetMs), std::chrono::milliseconds(c.budgetMs)});
                 CRecordingLog log;
                 CASEngine engine;
                 bool compiled = false;
