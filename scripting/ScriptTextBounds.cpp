@@ -84,7 +84,7 @@ public:
         } else if (IsDigit(c) || (c == '.' && m_at + 1 < m_text.size() && IsDigit(m_text[m_at + 1]))) {
             while (m_at < m_text.size()) {
                 const char d = m_text[m_at];
-                const char before = m_text[m_at - 1];
+                const char before = m_at > start ? m_text[m_at - 1] : '\0';
                 const bool exponentSign = (d == '+' || d == '-') && (before == 'e' || before == 'E') &&
                                           !(m_at - start > 1 && (m_text[start + 1] == 'x' || m_text[start + 1] == 'X'));
                 if (!IsIdentifierChar(d) && d != '.' && !exponentSign)

@@ -2,12 +2,16 @@
 // caller's thread of any stack, ends within its budget with a refusal that says what and where.
 #include "ScriptFixture.h"
 
+#include "scripting/ScriptTextBounds.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <time.h>
@@ -94,6 +98,20 @@ TEST_F(ScriptTest, ScriptsSkinWritersWriteCompileAndRun)
         ASSERT_TRUE(engine.Create(&log, true, true)) << log.Joined();
         EXPECT_TRUE(Build(c.text.c_str())) << log.Joined().substr(0, 2000);
         EXPECT_EQ(Evaluate("return '' + Main();"), c.result) << log.Joined().substr(0, 2000);
+    }
+}
+
+// Numbers where a text starts and ends (the model fuzzer's find: a number at the first byte read before it), read
+// from a buffer of their own length so that a read past either end is seen.
+TEST(ScriptTextBounds, TextsThatStartOrEndWithANumberAreRead)
+{
+    for (const std::string text : {"8; else if (a == 9) b = 1;", "1.5e+3", ".5", "0x1e+2"}) {
+        SCOPED_TRACE(text);
+        const std::unique_ptr<char[]> exact(new char[text.size()]);
+        std::copy(text.begin(), text.end(), exact.get());
+        int row = 0;
+        int column = 0;
+        EXPECT_EQ(CheckScriptText(std::string_view(exact.get(), text.size()), row, column), "");
     }
 }
 
