@@ -404,6 +404,9 @@ void CASEngine::Destroy()
 {
     // Threads run on contexts of this engine: they end before it goes.
     StopThreads();
+    // The context of a compile abandoned within a run is the compile's to release.
+    if (m_abandoned != nullptr)
+        FinishAbandon();
     if (m_context != nullptr) {
         m_context->Release();
         m_context = nullptr;
