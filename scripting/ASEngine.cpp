@@ -1,6 +1,7 @@
 #include "scripting/ASEngine.h"
 
 #include "platform/kernel/FileSystem.h"
+#include "platform/kernel/Thread.h"
 #include "scripting/ASJITCompiler.h"
 #include "scripting/ASProxies.h"
 #include "scripting/ASThread.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,13 +73,20 @@ std::map<std::string, CASEngine::RegisterAPIFunction>& APIRegistrations()
     return functions;
 }
 
-// Once per process; the library's own clean-up runs when the process ends.
+// Compiles whose thread is still running; an abandoned one may run past the end of the process.
+std::atomic<int> g_compilesRunning{0};
+
+// Once per process; the library's own clean-up runs when the process ends, unless an abandoned compile still
+// uses it.
 void PrepareMultithreadOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         asPrepareMultithread();
-        std::atexit([] { asUnprepareMultithread(); });
+        std::atexit([] {
+            if (g_compilesRunning.load() == 0)
+                asUnprepareMultithread();
+        });
     });
 }
 
@@ -123,35 +132,60 @@ bool AdmitScriptText(std::string_view text, const char* section, int firstRow, C
     return false;
 }
 
-// A script file as a section named by its absolute path; only regular files are read, so that a FIFO or a
-// device never blocks the loading thread.
-int AddScriptFileSection(CScriptBuilder& builder, const std::string& path, Core::IMessageLog* log)
-{
-    std::string text;
-    std::string error;
-    if (!Platform::ReadRegularFile(path.c_str(), text, error)) {
-        if (log != nullptr)
-            log->LogMessage(Core::IMessageLog::Error, ("Error: cannot read script file " + path + ": " + error).c_str(),
-                            0);
-        return -1;
-    }
-    std::error_code failed;
-    std::filesystem::path absolute = std::filesystem::absolute(path, failed);
-    const std::string section = failed ? path : absolute.lexically_normal().string();
-    if (!AdmitScriptText(text, section.c_str(), 1, log))
-        return -1;
-    return builder.AddSectionFromMemory(section.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
-}
+} // namespace
 
-// "#include" is resolved against the folder of the section that includes.
-int IncludeScriptFile(const char* include, const char* from, CScriptBuilder* builder, void* self)
+// What the library's message callback reaches: the wrapper, until a compile running on is abandoned.
+struct CMessageGate
 {
-    if (include == nullptr || builder == nullptr)
-        return -1;
-    std::filesystem::path path(include);
-    if (path.is_relative() && from != nullptr)
-        path = std::filesystem::path(from).parent_path() / path;
-    return AddScriptFileSection(*builder, path.string(), static_cast<CASEngine*>(self)->GetMessageLog());
+    std::mutex mutex;
+    CASEngine* owner = nullptr;
+};
+
+// A compile on its own thread. Once abandoned, the thread releases what it was given when the compile ends.
+struct CCompileJob
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<int()> work;
+    int result = asERROR;
+    bool done = false;
+    std::function<void()> release;
+    // Set once the wrapper's runs that were under way have unwound: until then its thread may still use the
+    // context.
+    bool unwound = false;
+};
+
+namespace {
+
+unsigned RunCompileJob(void* data)
+{
+    std::shared_ptr<CCompileJob> job;
+    {
+        const std::unique_ptr<std::shared_ptr<CCompileJob>> given(static_cast<std::shared_ptr<CCompileJob>*>(data));
+        job = std::move(*given);
+    }
+    const int result = job->work();
+    struct CRunning
+    {
+        ~CRunning() { --g_compilesRunning; }
+    } running;
+    std::function<void()> release;
+    {
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->result = result;
+        job->done = true;
+        release = std::move(job->release);
+    }
+    job->changed.notify_all();
+    if (release) {
+        {
+            std::unique_lock<std::mutex> lock(job->mutex);
+            job->changed.wait(lock, [&] { return job->unwound; });
+        }
+        release();
+    }
+    asThreadCleanup();
+    return 0;
 }
 
 } // namespace
@@ -205,7 +239,8 @@ public:
     CRunBudget& operator=(const CRunBudget&) = delete;
     ~CRunBudget()
     {
-        --m_engine.m_runDepth;
+        if (--m_engine.m_runDepth == 0 && m_engine.m_abandoned != nullptr)
+            m_engine.FinishAbandon();
         if (m_armed)
             t_budgetedEngine = m_previous;
     }
@@ -219,10 +254,18 @@ private:
 class CASEngine::CASScript : public IASScript
 {
 public:
-    CASScript(CASEngine& owner, asIScriptFunction* function) : m_function(function), m_owner(owner) {}
+    CASScript(CASEngine& owner, asIScriptFunction* function)
+        : m_function(function), m_owner(owner), m_generation(owner.m_generation)
+    {
+    }
     CASScript(const CASScript&) = delete;
     CASScript& operator=(const CASScript&) = delete;
-    ~CASScript() override { m_function->Release(); }
+    // The engine of an abandoned compile is its thread's until that ends: its functions are left to it.
+    ~CASScript() override
+    {
+        if (m_owner.m_generation == m_generation)
+            m_function->Release();
+    }
 
     bool Run(Core::IMessageLog* log) override
     {
@@ -249,6 +292,7 @@ public:
 private:
     asIScriptFunction* m_function;
     CASEngine& m_owner;
+    unsigned m_generation;
 };
 
 namespace {
@@ -294,7 +338,9 @@ bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
     m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
     if (m_engine == nullptr)
         return false;
-    if (m_engine->SetMessageCallback(asFUNCTION(OnMessage), this, asCALL_CDECL) < 0)
+    m_gate = std::make_shared<CMessageGate>();
+    m_gate->owner = this;
+    if (m_engine->SetMessageCallback(asFUNCTION(OnMessage), m_gate.get(), asCALL_CDECL) < 0)
         return false;
     // A C++ exception leaving an application function becomes a script exception with its own text.
     m_engine->SetTranslateAppExceptionCallback(asFUNCTION(TranslateException), nullptr, asCALL_CDECL);
@@ -360,6 +406,9 @@ void CASEngine::Destroy()
 {
     // Threads run on contexts of this engine: they end before it goes.
     StopThreads();
+    // The context of a compile abandoned within a run is the compile's to release.
+    if (m_abandoned != nullptr)
+        FinishAbandon();
     if (m_context != nullptr) {
         m_context->Release();
         m_context = nullptr;
@@ -374,6 +423,9 @@ void CASEngine::Destroy()
     m_module = nullptr;
     m_openGLRegistered = m_graphicsRegistered = m_guiRegistered = false;
     m_threads.reset();
+    m_gate.reset();
+    m_moduleBytes = 0;
+    m_includeDepth = 0;
     asThreadCleanup();
 }
 
@@ -449,7 +501,8 @@ asIScriptModule* CASEngine::EnsureModule()
         return nullptr;
     if (m_module == nullptr && m_builder->StartNewModule(m_engine, "") >= 0) {
         m_module = m_builder->GetModule();
-        m_builder->SetIncludeCallback(&IncludeScriptFile, this);
+        m_builder->SetIncludeCallback(&OnInclude, this);
+        m_moduleBytes = 0;
     }
     return m_module;
 }
@@ -459,7 +512,66 @@ bool CASEngine::LoadScriptFile(const char* path, Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (path == nullptr || EnsureModule() == nullptr)
         return false;
-    return AddScriptFileSection(*m_builder, path, m_log) >= 0;
+    return AddFileSection(path) >= 0;
+}
+
+// A module's sections together stay within their bound, so that includes cannot add up past it.
+bool CASEngine::AdmitModuleText(std::size_t bytes, const char* section)
+{
+    if (bytes <= CScriptTextBounds::kMaxModuleBytes - std::min(m_moduleBytes, CScriptTextBounds::kMaxModuleBytes)) {
+        m_moduleBytes += bytes;
+        return true;
+    }
+    if (m_log != nullptr)
+        m_log->LogMessage(Core::IMessageLog::Error,
+                          ("Error: script refused: the module's sections together are longer than " +
+                           std::to_string(CScriptTextBounds::kMaxModuleBytes) + " bytes in " + section)
+                              .c_str(),
+                          0);
+    return false;
+}
+
+// A script file as a section named by its absolute path; only regular files are read, so that a FIFO or a
+// device never blocks the loading thread.
+int CASEngine::AddFileSection(const std::string& path)
+{
+    std::string text;
+    std::string error;
+    if (!Platform::ReadRegularFile(path.c_str(), text, error)) {
+        if (m_log != nullptr)
+            m_log->LogMessage(Core::IMessageLog::Error,
+                              ("Error: cannot read script file " + path + ": " + error).c_str(), 0);
+        return -1;
+    }
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    const std::string section = failed ? path : absolute.lexically_normal().string();
+    if (!AdmitScriptText(text, section.c_str(), 1, m_log) || !AdmitModuleText(text.size(), section.c_str()))
+        return -1;
+    // The builder reads an include within the section that includes it.
+    if (m_includeDepth >= CScriptTextBounds::kMaxIncludeDepth) {
+        if (m_log != nullptr)
+            m_log->LogMessage(Core::IMessageLog::Error,
+                              ("Error: script refused: includes nested deeper than " +
+                               std::to_string(CScriptTextBounds::kMaxIncludeDepth) + " files in " + section)
+                                  .c_str(),
+                              0);
+        return -1;
+    }
+    ++m_includeDepth;
+    const int r = m_builder->AddSectionFromMemory(section.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
+    --m_includeDepth;
+    return r;
+}
+
+int CASEngine::OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self)
+{
+    if (include == nullptr || builder == nullptr)
+        return -1;
+    std::filesystem::path path(include);
+    if (path.is_relative() && from != nullptr)
+        path = std::filesystem::path(from).parent_path() / path;
+    return static_cast<CASEngine*>(self)->AddFileSection(path.string());
 }
 
 bool CASEngine::LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log, int lineOffset)
@@ -467,9 +579,13 @@ bool CASEngine::LoadScriptText(const char* sectionName, const char* text, Core::
     CLogScope scope(*this, log);
     if (text == nullptr || EnsureModule() == nullptr)
         return false;
-    if (!AdmitScriptText(text, sectionName != nullptr ? sectionName : "", lineOffset + 1, m_log))
+    const char* section = sectionName != nullptr ? sectionName : "";
+    if (!AdmitScriptText(text, section, lineOffset + 1, m_log) || !AdmitModuleText(std::strlen(text), section))
         return false;
-    return m_builder->AddSectionFromMemory(sectionName != nullptr ? sectionName : "", text, 0, lineOffset) >= 0;
+    ++m_includeDepth;
+    const int r = m_builder->AddSectionFromMemory(section, text, 0, lineOffset);
+    --m_includeDepth;
+    return r >= 0;
 }
 
 bool CASEngine::BuildModule(Core::IMessageLog* log)
@@ -477,10 +593,10 @@ bool CASEngine::BuildModule(Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (EnsureModule() == nullptr)
         return false;
-    // The compile takes its time from the same budget as the global initialisers: the load as a whole ends
-    // within it (the compile itself is bounded by the size of the text).
-    CRunBudget budget(*this);
-    return m_builder->BuildModule() >= 0 && InitialiseGlobals();
+    // The compile waits for its own budget, the global initialisers then run within theirs.
+    CScriptBuilder* builder = m_builder.get();
+    const std::string first = builder->GetSectionCount() > 0 ? builder->GetSectionName(0) : std::string();
+    return CompileOnOwnThread([builder] { return builder->BuildModule(); }, first.c_str()) >= 0 && InitialiseGlobals();
 }
 
 bool CASEngine::InitialiseGlobals()
@@ -492,6 +608,8 @@ bool CASEngine::InitialiseGlobals()
     if (nested && m_context->PushState() < 0)
         return false;
     const int r = m_module->ResetGlobalVars(m_context);
+    if (EndAbandonedRun(nested))
+        return false;
     if (nested)
         ResumeOuterRun();
     else
@@ -507,6 +625,7 @@ asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTyp
     const char* section = sectionName != nullptr && *sectionName != 0 ? sectionName : kLocalScript;
     if (!AdmitScriptText(text, section, line + 1, m_log))
         return nullptr;
+    const unsigned generation = m_generation;
     asITypeInfo* type = (returnTypeId & asTYPEID_MASK_OBJECT) != 0 ? m_engine->GetTypeInfoById(returnTypeId) : nullptr;
     if (type != nullptr)
         type->AddRef();
@@ -514,8 +633,17 @@ asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTyp
     source += " _LocalScript_() {\n";
     source += text;
     source += "\n;}";
-    asIScriptFunction* function = nullptr;
-    const int r = module->CompileFunction(section, source.c_str(), line - 1, 0, &function);
+    // The compile's thread writes its function here, and may outlive this call.
+    auto compiled = std::make_shared<asIScriptFunction*>(nullptr);
+    const std::string sectionText = section;
+    const int r = CompileOnOwnThread(
+        [module, sectionText, source, line, compiled] {
+            return module->CompileFunction(sectionText.c_str(), source.c_str(), line - 1, 0, compiled.get());
+        },
+        section);
+    if (m_generation != generation)
+        return nullptr;
+    asIScriptFunction* function = *compiled;
     if (type != nullptr)
         type->Release();
     if (r < 0) {
@@ -545,6 +673,106 @@ void CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* r
 
 } // namespace
 
+int CASEngine::CompileOnOwnThread(std::function<int()> work, const char* section)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline =
+        m_runDepth > 0 ? m_deadline : start + std::max(m_runBudget, GetRunBudgets().model);
+    auto job = std::make_shared<CCompileJob>();
+    job->work = std::move(work);
+    auto* given = new std::shared_ptr<CCompileJob>(job);
+    ++g_compilesRunning;
+    const Platform::ThreadHandle thread =
+        Platform::CreateThread(&RunCompileJob, given, Platform::kPriorityNormal, false, nullptr, kCompileStackBytes);
+    if (thread == nullptr) {
+        --g_compilesRunning;
+        delete given;
+        if (m_log != nullptr)
+            m_log->LogMessage(Core::IMessageLog::Error, "Error: no thread to compile the script on", 0);
+        return asERROR;
+    }
+    std::unique_lock<std::mutex> lock(job->mutex);
+    if (job->changed.wait_until(lock, deadline, [&] { return job->done; }))
+        return job->result;
+    const long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start).count();
+    Abandon(job);
+    lock.unlock();
+    if (m_runDepth == 0)
+        FinishAbandon();
+    if (m_log != nullptr)
+        m_log->LogMessage(Core::IMessageLog::Error,
+                          ("Error: script refused: its compile took longer than " + std::to_string(waited) + " ms in " +
+                           section + "; the script engine is not used again")
+                              .c_str(),
+                          0);
+    // A run that asked for the compile ends with it: its engine is gone.
+    if (asIScriptContext* active = asGetActiveContext())
+        active->Abort();
+    return asERROR;
+}
+
+// Called with the job's lock held, so that the compile's thread sees what it is given once it ends.
+void CASEngine::Abandon(const std::shared_ptr<CCompileJob>& job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        m_gate->owner = nullptr;
+    }
+    // Script threads run on contexts of the engine: they end before it can go.
+    StopThreads();
+    ++m_generation;
+    asIScriptEngine* engine = std::exchange(m_engine, nullptr);
+    engine->SetUserData(nullptr, kThreadRegistryUserData);
+    asIScriptContext* context = m_context;
+    m_abandoned = job;
+    std::shared_ptr<CScriptBuilder> builder(std::move(m_builder));
+    std::shared_ptr<CASJITCompiler> jit(std::move(m_jit));
+    std::shared_ptr<CASThreadRegistry> threads = std::move(m_threads);
+    std::shared_ptr<CMessageGate> gate = std::move(m_gate);
+    m_module = nullptr;
+    job->release = [engine, context, builder, jit, threads, gate]() mutable {
+        // The context of a run the compile ended is cleaned here, after the compile, not on the caller's
+        // thread while the compile still writes the engine.
+        if (context != nullptr)
+            context->Release();
+        engine->ShutDownAndRelease();
+        builder.reset();
+        jit.reset();
+        threads.reset();
+        gate.reset();
+    };
+}
+
+void CASEngine::FinishAbandon()
+{
+    const std::shared_ptr<CCompileJob> job = std::move(m_abandoned);
+    // Released on the compile's thread, after this wrapper may be gone: nothing of it is called back.
+    if (m_context != nullptr) {
+        m_context->ClearLineCallback();
+        m_context->ClearExceptionCallback();
+    }
+    m_context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->unwound = true;
+    }
+    job->changed.notify_all();
+}
+
+// After a compile was abandoned within a run: the run ends, and its context is left as it is for the compile's
+// thread to release, except for a nested run's state, which the run outside it needs back.
+bool CASEngine::EndAbandonedRun(bool nested)
+{
+    if (m_abandoned == nullptr)
+        return false;
+    if (nested) {
+        m_context->PopState();
+        m_context->Abort();
+    }
+    return true;
+}
+
 int CASEngine::ExecuteLocalScript(const char* text, void* result, int resultTypeId)
 {
     CRunBudget budget(*this);
@@ -562,6 +790,8 @@ int CASEngine::ExecuteLocalScript(const char* text, void* result, int resultType
     int r = m_context->Prepare(function);
     if (r >= 0) {
         r = m_context->Execute();
+        if (EndAbandonedRun(nested))
+            return -1;
         if (r == asEXECUTION_FINISHED && result != nullptr && resultTypeId != 0)
             CopyReturnValue(m_engine, m_context, result, resultTypeId);
     }
@@ -582,7 +812,11 @@ bool CASEngine::RunFunction(asIScriptFunction* function, void* result, int resul
     if (nested && m_context->PushState() < 0)
         return false;
     bool ok = false;
-    if (m_context->Prepare(function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED) {
+    const bool prepared = m_context->Prepare(function) >= 0;
+    const int r = prepared ? m_context->Execute() : asERROR;
+    if (EndAbandonedRun(nested))
+        return false;
+    if (r == asEXECUTION_FINISHED) {
         ok = true;
         if (typed) {
             ok = function->GetReturnTypeId() == resultTypeId;
@@ -772,9 +1006,12 @@ void* CASEngine::CompileEval(const std::string& text)
 
 // ---- messages ----------------------------------------------------------------------------------------------
 
-void CASEngine::OnMessage(const asSMessageInfo* message, void* self)
+// Also called on a compile's own thread, while the caller waits for it; never once the compile is abandoned.
+void CASEngine::OnMessage(const asSMessageInfo* message, void* gate)
 {
-    Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
+    auto* reach = static_cast<CMessageGate*>(gate);
+    std::lock_guard<std::mutex> lock(reach->mutex);
+    Core::IMessageLog* log = reach->owner != nullptr ? reach->owner->m_log : nullptr;
     if (log == nullptr)
         return;
     if (message == nullptr) {

@@ -5,7 +5,9 @@
 #include "core/MessageLog.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,8 @@ namespace Tessik::AngelScriptEngine {
 
 class CASThreadRegistry;
 class CASJITCompiler;
+struct CMessageGate;
+struct CCompileJob;
 
 // One compiled script function.
 class IASScript
@@ -60,6 +64,9 @@ public:
     static constexpr unsigned kMaxStackSize = 4u << 20;
     // Script calls that may be open at once: deeper recursion raises "Stack overflow".
     static constexpr unsigned kMaxCallDepth = 4000;
+    // The stack of the thread each compile runs on, whatever the calling thread's: room for every construct
+    // of ScriptTextBounds.h at its bound at once, several times over.
+    static constexpr std::size_t kCompileStackBytes = 16u << 20;
 
     CASEngine();
     CASEngine(const CASEngine&) = delete;
@@ -153,12 +160,34 @@ private:
     void AbortRun(AngelScript::asIScriptContext* context, const char* stopped);
     void ResumeOuterRun();
     bool InitialiseGlobals();
+    // Runs work (a compile) on a thread of its own with kCompileStackBytes of stack, and waits for it until
+    // the deadline: a run's own when one is under way, else the larger of this engine's budget and the model
+    // budget. A compile still running then is abandoned with the engine (see Abandon) and fails.
+    int CompileOnOwnThread(std::function<int()> work, const char* section);
+    // Gives the engine, its context, builder and compiler to the abandoned compile, which releases them when it
+    // ends; this wrapper no longer reaches them, and its log no longer hears of them.
+    void Abandon(const std::shared_ptr<CCompileJob>& job);
+    // Once no run of the wrapper is under way any more, the abandoned compile's thread may release the engine.
+    void FinishAbandon();
+    bool EndAbandonedRun(bool nested);
+    int AddFileSection(const std::string& path);
+    // The builder's include callback: "#include" is resolved against the folder of the section that includes.
+    static int OnInclude(const char* include, const char* from, AngelScript::CScriptBuilder* builder, void* self);
+    bool AdmitModuleText(std::size_t bytes, const char* section);
 
     AngelScript::asIScriptEngine* m_engine = nullptr;
     AngelScript::asIScriptContext* m_context = nullptr;
     AngelScript::asIScriptModule* m_module = nullptr;
     std::unique_ptr<CASJITCompiler> m_jit;
     std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
+    // What the library's message callback reaches; cut when a compile is abandoned.
+    std::shared_ptr<CMessageGate> m_gate;
+    // The compile abandoned within a run that has not unwound yet.
+    std::shared_ptr<CCompileJob> m_abandoned;
+    // Counts abandoned engines: a script compiled before gives its function back only to its own engine.
+    unsigned m_generation = 0;
+    std::size_t m_moduleBytes = 0;
+    int m_includeDepth = 0;
     Core::IMessageLog* m_log = nullptr;
     bool m_openGLRegistered = false;
     bool m_graphicsRegistered = false;

@@ -141,7 +141,7 @@ bool ApplyPriority(pthread_t thread, std::uint32_t threadId, int level)
 } // namespace
 
 ThreadHandle CreateThread(ThreadEntry entry, void* userData, int priorityLevel, bool applyPriority,
-                          bool* priorityApplied)
+                          bool* priorityApplied, std::size_t stackBytes)
 {
     auto control = std::make_shared<ThreadControl>();
     control->entry = entry;
@@ -149,7 +149,15 @@ ThreadHandle CreateThread(ThreadEntry entry, void* userData, int priorityLevel, 
     // The new thread takes the argument over; a thread that never started leaves it here.
     auto arg = std::make_unique<std::shared_ptr<ThreadControl>>(control);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, &ThreadMain, arg.get()) != 0)
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (stackBytes != 0 && pthread_attr_setstacksize(&attributes, stackBytes) != 0) {
+        pthread_attr_destroy(&attributes);
+        return nullptr;
+    }
+    const int created = pthread_create(&thread, &attributes, &ThreadMain, arg.get());
+    pthread_attr_destroy(&attributes);
+    if (created != 0)
         return nullptr;
     static_cast<void>(arg.release());
     std::unique_lock<std::mutex> lock(control->mutex);

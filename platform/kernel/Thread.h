@@ -2,6 +2,7 @@
 // id, priorities mapped onto what Linux offers, processor count. Callers above see only these functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -28,9 +29,10 @@ struct ThreadControl;
 using ThreadHandle = std::shared_ptr<ThreadControl>;
 
 // Starts a thread that runs entry(userData). The thread does not run its entry before the priority has
-// been applied (applyPriority), so the caller sees it created as if suspended. Null on failure.
+// been applied (applyPriority), so the caller sees it created as if suspended. Null on failure. A stack size
+// of 0 takes the system's default.
 ThreadHandle CreateThread(ThreadEntry entry, void* userData, int priorityLevel, bool applyPriority,
-                          bool* priorityApplied);
+                          bool* priorityApplied, std::size_t stackBytes = 0);
 // Waits until the thread has ended or timeoutMs has passed (-1: no limit, 0: only polls).
 int WaitForThread(const ThreadHandle& handle, int timeoutMs);
 // Requests cancellation of the thread at its next cancellation point.

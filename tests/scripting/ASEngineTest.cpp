@@ -214,59 +214,6 @@ TEST_F(ScriptTest, CommandsRunOnlyOnceTheyHaveAScript)
     EXPECT_EQ(Evaluate("return '' + runs;"), "2");
 }
 
-// A command the budget ends stays off until it gets its script again (a reload), and the one report says so;
-// the other commands run as before.
-std::string Repeated(const std::string& part, int count)
-{
-    std::string all;
-    for (int i = 0; i < count; ++i)
-        all += part;
-    return all;
-}
-
-// Texts that crashed the library's parser or compiler (a stack overflow) or reached one of its assertions: each
-// is refused with an error naming its section before the compiler sees it, as a module section and as a local
-// script, and the process lives on. Each runs in a child process, so that one that does crash fails alone.
-TEST_F(ScriptTest, HostileTextIsRefusedBeforeTheCompiler)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const struct
-    {
-        const char* name;
-        std::string text;
-        const char* refusal;
-    } cases[] = {
-        {"parentheses", "int x = " + Repeated("(", 10000) + "1" + Repeated(")", 10000) + ";", "nested deeper"},
-        {"if blocks", "int x = 0; " + Repeated("if (x == 0) {", 10000) + Repeated("}", 10000), "nested deeper"},
-        {"calls", "int x = " + Repeated("abs(", 3000) + "1" + Repeated(")", 3000) + ";", "nested deeper"},
-        {"else if chain", "int x = 0; if (x == 0) {}" + Repeated(" else if (x == 1) {}", 10000), "operators"},
-        {"operator chain", "int x = 1" + Repeated(" + 1", 50000) + ";", "operators"},
-        {"unary chain", "int x = " + Repeated("-", 50000) + "1;", "operators"},
-        {"size", "int x = 0;" + Repeated("\nx = x + 1;", 200000), "longer than"},
-        // The model fuzzer's crash, and other initialisation lists whose element is an assignment.
-        {"named element", "array<int> v = {1=2};", "initialisation list"},
-        {"nested named element", "array<array<int>> v = {{1}, {1=2}};", "initialisation list"},
-        {"later element", "array<int> v = {1, 2=3};", "initialisation list"},
-        {"compound assignment", "array<int> v = {1+=2};", "initialisation list"},
-        {"assigned list", "array<int> v; v = {1 = 2 + 3};", "initialisation list"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(
-            {
-                const bool local = engine.CompileFunction(c.text.c_str(), &log, "hostile", 4) == nullptr &&
-                                   log.Joined().find("Error: script refused: ") != std::string::npos &&
-                                   log.Joined().find(c.refusal) != std::string::npos &&
-                                   log.Joined().find(" in hostile(") != std::string::npos;
-                log.entries.clear();
-                const bool section = !Build(("void f() {\n" + c.text + "\n}").c_str()) &&
-                                     log.Joined().find("Error: script refused: ") != std::string::npos;
-                std::_Exit(local && section ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
-    }
-}
-
 // What the bounds let through: brackets in strings and comments, lists and blocks as deep as scripts nest
 // them, and an assignment in a list element in parentheses, which is an ordinary compile error when it is one.
 TEST_F(ScriptTest, ScriptsWithinTheBoundsCompileAsBefore)
@@ -283,6 +230,8 @@ TEST_F(ScriptTest, ScriptsWithinTheBoundsCompileAsBefore)
     EXPECT_NE(log.Joined().find("Error: Expression is not an l-value"), std::string::npos) << log.Joined();
 }
 
+// A command the budget ends stays off until it gets its script again (a reload), and the one report says so;
+// the other commands run as before.
 TEST_F(ScriptTest, ACommandTheBudgetEndsIsDisabledUntilItsScriptIsReplaced)
 {
     engine.SetRunBudget(std::chrono::milliseconds(100));

@@ -229,9 +229,10 @@ TEST(ASJITCompiler, NoPageIsWritableAndExecutable)
                 EXPECT_EQ(permissions.substr(0, 3), "r-x") << line;
             }
         }
-        // Debian's script library asks for an executable main stack (its program header); nothing else may
-        // be writable and executable.
-        if (line.find("[stack]") == std::string::npos) {
+        // Debian's script library asks for an executable stack (its program header), which every thread's
+        // stack then gets, the compile's among them; nothing else may be writable and executable.
+        const bool compileStack = end - begin == CASEngine::kCompileStackBytes;
+        if (line.find("[stack]") == std::string::npos && !compileStack) {
             EXPECT_FALSE(permissions.find('w') != std::string::npos && permissions.find('x') != std::string::npos)
                 << line;
         }
@@ -259,6 +260,37 @@ TEST(ASJITCompiler, EndlessLoopsAreStoppedByTheRunBudget)
         EXPECT_FALSE(script->Run(&jit.log));
         EXPECT_NE(jit.log.Joined().find("Script aborted"), std::string::npos) << jit.log.Joined();
     }
+}
+
+// A function of more byte code than the bound is left to the interpreter, which runs it; a small one beside it
+// is compiled.
+TEST(ASJITCompiler, FunctionsPastTheSizeBoundRunInterpreted)
+{
+    CTableEngine jit(Mode::Product);
+    std::string big = "int Big() { int s = 0; int i = 1;\n";
+    // About 17 words a line.
+    constexpr int kLines = 16000;
+    std::int32_t s = 0;
+    std::int32_t i = 1;
+    for (int k = 0; k < kLines; ++k) {
+        big += "s = s * 3 + i; i = i + s % 7;\n";
+        s = static_cast<std::int32_t>(static_cast<std::int64_t>(s) * 3 + i);
+        i = static_cast<std::int32_t>(static_cast<std::int64_t>(i) + s % 7);
+    }
+    big += "return s; }\nint Small(int n) { int s = 0; for (int i = 0; i < n; i++) s += i * 3 % 7; return s; }";
+    ASSERT_TRUE(jit.engine.LoadScriptText("big", big.c_str(), &jit.log, 0) && jit.engine.BuildModule(&jit.log))
+        << jit.log.Joined();
+    asIScriptFunction* function = jit.engine.EnsureModule()->GetFunctionByName("Big");
+    ASSERT_NE(function, nullptr);
+    asUINT length = 0;
+    function->GetByteCode(&length);
+    ASSERT_GT(length, CASJITCompiler::kMaxFunctionLength);
+    EXPECT_EQ(jit.engine.GetJITCompiler()->CompiledCount(), 1u) << "Small only";
+    char* interpreted = nullptr;
+    ASSERT_TRUE(jit.engine.EvaluateToString("return \"\" + Big() + \",\" + Small(10);", interpreted, &jit.log))
+        << jit.log.Joined();
+    EXPECT_EQ(interpreted, std::to_string(s) + ",30");
+    delete[] interpreted;
 }
 
 // A function with nothing the machine code knows stays interpreted and still runs.
@@ -315,6 +347,14 @@ TEST(ASJITCompiler, MachineCodeIsReleasedByDestroyWhileAContextHoldsTheEngine)
 // unless "script_jit_enabled" is off, and an endless global initialiser ends at the budget either way.
 TEST(ASJITCompiler, TheSkinSettingChoosesTheJITAndTheBudgetHoldsEitherWay)
 {
+    EXPECT_EQ(CASEngine::GetRunBudgets().model, CASEngine::kDefaultRunBudget);
+    const CASEngine::CRunBudgets product = CASEngine::GetRunBudgets();
+    CASEngine::SetRunBudgets({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
+    struct CRestore
+    {
+        CASEngine::CRunBudgets budgets;
+        ~CRestore() { CASEngine::SetRunBudgets(budgets); }
+    } restore{product};
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("skin-jit-" + std::to_string(::getpid()) + ".xml");
     for (const char* setting : {"", " script_jit_enabled='false'"}) {

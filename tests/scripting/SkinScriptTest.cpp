@@ -103,6 +103,13 @@ TEST(SkinScript, ScriptTextThatWouldCrashTheLibraryIsRefusedIntoTheSkinsLog)
         "<SCRIPT script='array&lt;int&gt; v = {1=2};'/>",
         "<SCRIPT script='int deep = " + deep + ";'/>",
         "<SCRIPT script='int runs = 0;'/><ACTION id='play' type='Script' script='array&lt;int&gt; v = {1=2};'/>",
+        "<SCRIPT script='array&lt;int&gt; f() { return {1=2}; }'/>",
+        [] {
+            std::string chain = "<SCRIPT script='void f() { int a = 0; if (a == 0) a = 1;";
+            for (int i = 0; i < 12000; ++i)
+                chain += " else if (a == 1) a = 2;";
+            return chain + " }'/>";
+        }(),
     };
     for (const std::string& element : cases) {
         SCOPED_TRACE(element.substr(0, 80));
