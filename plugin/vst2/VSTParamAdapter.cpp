@@ -202,6 +202,10 @@ void CVSTParamAdapter::SendPendingAutomation()
     // Cleared before the value is read: a value stored after the read posts a command of its own.
     m_automationQueued.store(false);
     const float normalised = m_pendingAutomation.load();
+    // A value the parameter no longer holds is stale: sent now it would set the parameter back to it, over
+    // what a later state load (or the host) gave it meanwhile.
+    if (normalised != GetNormalised())
+        return;
     if (AudioEffectX* plug = m_plug.load())
         plug->setParameterAutomated(m_hostIndex, normalised);
 }
