@@ -224,10 +224,10 @@ TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProces
 }
 
 // The value of a state's attribute name, from the first element that has it; empty when none has.
-std::string Attribute(const std::string& text, std::size_t from, const std::string& name)
+std::string Attribute(const std::string& text, const std::string& name)
 {
     const std::string key = " " + name + "=\"";
-    const std::size_t at = text.find(key, from);
+    const std::size_t at = text.find(key);
     if (at == std::string::npos)
         return std::string();
     const std::size_t begin = at + key.size();
@@ -239,13 +239,13 @@ std::string Attribute(const std::string& text, std::size_t from, const std::stri
 std::vector<std::string> PresetValues(const std::vector<char>& state)
 {
     const std::string text(state.begin(), state.end());
-    std::vector<std::string> values{Attribute(text, 0, "progName")};
+    std::vector<std::string> values{Attribute(text, "progName")};
     const std::size_t params = text.find("<inputParams ");
     if (params == std::string::npos)
         return values;
     const std::string element = text.substr(params, text.find('>', params) - params);
     for (int i = 1; element.find(" p" + std::to_string(i) + "=\"") != std::string::npos; ++i)
-        values.push_back(Attribute(element, 0, "p" + std::to_string(i)));
+        values.push_back(Attribute(element, "p" + std::to_string(i)));
     return values;
 }
 
