@@ -5,6 +5,8 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 
+#include <atomic>
+
 namespace Tessik::AppEngine {
 class CGUISkinWidget;
 } // namespace Tessik::AppEngine
@@ -25,8 +27,9 @@ public:
     // Frame every preset load; the flag is cleared after a successful load, as it was before otherwise.
     void BeginPresetLoad();
     void EndPresetLoad(bool loaded);
-    void BeginStateLoad() { m_stateLoading = true; }
-    void EndStateLoad() { m_stateLoading = false; }
+    // A state load's frame, on the loading thread; loads take turns under the plug-in's state lock.
+    void BeginStateLoad() { m_stateLoading.store(true); }
+    void EndStateLoad() { m_stateLoading.store(false); }
     // A change of the state the user made outside the skin's model (zoom, skin, settings).
     void NotifyStateEdited();
     // A change of a hosted plug-in.
@@ -54,7 +57,8 @@ private:
     CSkinGUIContext& m_context;
     bool m_modified = false;
     bool m_presetLoading = false;
-    bool m_stateLoading = false;
+    // Read on the editor's thread while a load on another thread writes it.
+    std::atomic<bool> m_stateLoading{false};
     bool m_modifiedBeforeLoad = false;
     // The skin widget's change count right after the last preset load.
     int m_changeCountAtPresetLoad = 0;

@@ -6,6 +6,7 @@
 #include "plugin/AudioPluginDllFilePaths.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace Tessik::Audio::Plugin {
 
@@ -238,6 +239,10 @@ void CAudioPluginInternalsBase::SuspendFilter()
 
 void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& setup)
 {
+    // The default preset loads under the state lock, which comes before the processing lock.
+    std::unique_lock<std::recursive_mutex> load(m_state.GetLock(), std::defer_lock);
+    if (setup.resetToDefaults)
+        load.lock();
     m_block.blockClock.Mark();
     Core::CLockGuard processing(m_block.processing);
     m_block.processing.Set(true);

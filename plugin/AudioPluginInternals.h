@@ -96,7 +96,8 @@ public:
     // The output synchronisation in use: the filter's own or ours.
     DSP::IOutputDataSync& GetActiveOutputDataSync() { return m_block.GetActiveOutputDataSync(); }
 
-    // Preparation; the host adapter calls it while the host does not process.
+    // Preparation; the host adapter calls it while the host does not process. With resetToDefaults it loads the
+    // default preset under the state lock: a caller that holds the processing lock then holds that lock already.
     void Init(double sampleRate, const CProcessSetup& setup);
     void ReInit();
     bool IsInitialised() const { return m_block.initialised; }

@@ -147,12 +147,19 @@ int CPluginPresets::GetCurrentPresetIndex() const
 
 void CPluginPresets::PreviousPreset()
 {
-    LoadPresetAtIndex(GetCurrentPresetIndex() - 1);
+    StepPreset(-1);
 }
 
 void CPluginPresets::NextPreset()
 {
-    LoadPresetAtIndex(GetCurrentPresetIndex() + 1);
+    StepPreset(1);
+}
+
+void CPluginPresets::StepPreset(int step)
+{
+    // From the preset current once the load before has ended.
+    const std::lock_guard<std::recursive_mutex> load(m_state.GetLock());
+    LoadPresetAtIndex(GetCurrentPresetIndex() + step);
 }
 
 void CPluginPresets::SetCurrentPresetFilePath(const char* path)
@@ -176,6 +183,8 @@ bool CPluginPresets::IsCurrentPresetFileSavable() const
 
 void CPluginPresets::LoadPresetAtIndex(int index)
 {
+    // The state lock before the presets' own.
+    const std::lock_guard<std::recursive_mutex> load(m_state.GetLock());
     // Held through the restore (the lock is recursive), so the preset object outlives its load.
     m_lock.Lock();
     const int factory = m_lists.GetFactory().GetCount();
@@ -213,6 +222,8 @@ bool CPluginPresets::LoadPresetFile(const char* path, const char* context, int i
 {
     if (path == nullptr)
         return false;
+    // The path, the restore and its undo step are one load: another load waits until all are done.
+    const std::lock_guard<std::recursive_mutex> load(m_state.GetLock());
     Containers::CNamedAttributes attributes;
     attributes.SetValue(kContextAttribute, context != nullptr ? context : "Preset");
     Serialization::CXmlDataObject document("Preset", 0);
@@ -281,6 +292,7 @@ void CPluginPresets::RemoveDefaultPreset()
 
 bool CPluginPresets::LoadDefaultPreset()
 {
+    const std::lock_guard<std::recursive_mutex> load(m_state.GetLock());
     {
         // A default preset that cannot be read leaves the default values, never what a new instance held
         // before any value was set.
@@ -340,7 +352,7 @@ void CPluginPresets::ApplyPendingPresetRequests()
         SelectPresetByBankAndProgram(m_core.midiMapping.GetCurrentBank(), m_core.midiMapping.GetRequestedProgram());
     const int step = m_core.midiMapping.TakeRelativeStep();
     if (step != 0)
-        LoadPresetAtIndex(GetCurrentPresetIndex() + step);
+        StepPreset(step);
 }
 
 void CPluginPresets::OnPostedRequests()

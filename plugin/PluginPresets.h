@@ -18,6 +18,7 @@
 #include "serialization/DataStream.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace Tessik::Audio::Plugin {
@@ -70,6 +71,8 @@ public:
     void SelectPresetByBankAndProgram(int bank, int program);
     // Wraps around both lists.
     void LoadPresetAtIndex(int index);
+    // The preset step places after the current one, wrapping around.
+    void StepPreset(int step);
 
     // The current preset's name and file path in a state (the path relative to its presets folder), and
     // their restore.
@@ -95,7 +98,7 @@ private:
     Core::CCharString m_currentName{"Default Settings"};
     Core::CCharString m_currentPath;
     int m_currentIndex = -1;
-    // Recursive: a preset's load runs under it.
+    // Recursive: a preset's load runs under it. Taken after the state lock (CPluginState::GetLock), never before.
     mutable System::CCriticalSection m_lock;
     // The current path was chosen in this session (saved or loaded by the user), not restored from a state.
     bool m_pathChosen = false;

@@ -500,6 +500,7 @@ bool CPluginState::DeSerialize(IReadDataStream& stream)
     const bool incremental = stream.IsIncremental();
     const bool hostLocked = Core::StrEquals(AttributeOf(attributes, "host_controller_locked"), "true");
 
+    const std::lock_guard<std::recursive_mutex> load(m_lock);
     m_loading = true;
     m_core.midiMapping.ResetLastValues();
     if (editor.GetGUI() != nullptr)
@@ -649,6 +650,7 @@ void CPluginState::RestoreMIDISettings(IReadDataStream& stream, bool preset, boo
 
 void CPluginState::ResetInputsToDefaults()
 {
+    const std::lock_guard<std::recursive_mutex> load(m_lock);
     CInputHandOver& inputs = m_core.handOver;
     if (inputs.GetHostInputs() != nullptr) {
         // "Bypass" (0) is locked against presets.

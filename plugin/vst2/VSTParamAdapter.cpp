@@ -202,8 +202,15 @@ void CVSTParamAdapter::SendPendingAutomation()
     // Cleared before the value is read: a value stored after the read posts a command of its own.
     m_automationQueued.store(false);
     const float normalised = m_pendingAutomation.load();
-    if (AudioEffectX* plug = m_plug.load())
+    // The host hears the value; the parameter holds it already and is not set again: a load on another thread
+    // may give it a later value meanwhile, which this must not undo. A value it no longer holds is not sent.
+    if (normalised != GetNormalised())
+        return;
+    if (AudioEffectX* plug = m_plug.load()) {
+        m_echo.store(normalised, std::memory_order_relaxed);
         plug->setParameterAutomated(m_hostIndex, normalised);
+        m_echo.store(kNoEcho, std::memory_order_relaxed);
+    }
 }
 
 } // namespace TessikExt::VSTPlugin

@@ -577,8 +577,8 @@ bool CVSTPlug::Serialize(Serialization::IWriteDataStream& stream) const
 
 bool CVSTPlug::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    // One state at a time: two loads from two host threads would interleave their values and the load flags.
-    std::lock_guard<std::recursive_mutex> state(m_stateLock);
+    // Under the state lock, which every other load takes too: the host notifications stay off for this one only.
+    std::lock_guard<std::recursive_mutex> state(m_internals.GetState().GetLock());
     m_inputParams->SetHostNotification(false);
     m_outputParams->SetHostNotification(false);
     const bool ok = m_internals.DeSerialize(stream);
@@ -604,7 +604,8 @@ VST2::VstInt32 CVSTPlug::getChunk(void** data, bool)
         return 0;
     Core::CCharString written;
     std::lock_guard<std::mutex> guard(m_chunkLock);
-    std::unique_lock<std::recursive_mutex> state(m_stateLock);
+    // No load runs while the state is written.
+    std::unique_lock<std::recursive_mutex> state(m_internals.GetState().GetLock());
     Serialization::CXmlDataObject document("Preset", 0);
     const bool serialized = Serialize(document);
     // A failed write still hands over what was written: readers tolerate missing keys, and an empty

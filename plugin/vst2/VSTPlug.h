@@ -262,10 +262,9 @@ private:
         std::shared_ptr<CThreadToken> thread;
         Tessik::Core::CCharString text;
     };
+    // Before the state lock (the internals' CPluginState::GetLock, which effSetChunk, effGetChunk and every
+    // preparation hold) where both are held.
     std::mutex m_chunkLock;
-    // Held by a state's read and write (effSetChunk, effGetChunk) and by a preparation, which writes the audio
-    // settings a state's read reads; after m_chunkLock and before the processing lock where both are held.
-    std::recursive_mutex m_stateLock;
     // A list: a text never moves while its thread may read it.
     std::list<CHandedChunk> m_chunks;
     Tessik::Core::TCommand<CVSTPlug> m_outputsUpdatedCommand{this, &CVSTPlug::OnOutputsUpdated};

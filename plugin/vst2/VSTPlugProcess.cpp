@@ -84,8 +84,8 @@ private:
 class CPreparationHold
 {
 public:
-    CPreparationHold(std::recursive_mutex& state, Plugin::CAudioPluginInternals& internals)
-        : m_state(state), m_processing(internals)
+    explicit CPreparationHold(Plugin::CAudioPluginInternals& internals)
+        : m_state(internals.GetState().GetLock()), m_processing(internals)
     {
     }
 
@@ -468,7 +468,7 @@ const DSP::IIOConfiguration* CVSTPlug::GetActiveIOConfiguration() const
 
 void CVSTPlug::Prepare()
 {
-    const CPreparationHold hold(m_stateLock, m_internals);
+    const CPreparationHold hold(m_internals);
     Plugin::CProcessSetup setup;
     setup.maxBlockSize = blockSize;
     setup.valueChangeSlots = 1;
@@ -492,7 +492,7 @@ void CVSTPlug::resume()
 
 void CVSTPlug::Resume(bool afterSleep)
 {
-    const CPreparationHold hold(m_stateLock, m_internals);
+    const CPreparationHold hold(m_internals);
     // What a host sent while the plug-in slept is stale by now: the audio thread drops it before it takes the
     // first events or block after this resume, so that the filter's first block starts clean. A change made
     // while resumed is no sleep: the events already sent are for the block that follows it.
@@ -509,7 +509,7 @@ void CVSTPlug::Resume(bool afterSleep)
 void CVSTPlug::setSampleRate(float rate)
 {
     // The whole change under one hold: a block between its suspend and its resume would see half of it.
-    const CPreparationHold hold(m_stateLock, m_internals);
+    const CPreparationHold hold(m_internals);
     if (!m_resumed || rate == getSampleRate())
         return AudioEffectX::setSampleRate(rate);
     suspend();
@@ -519,7 +519,7 @@ void CVSTPlug::setSampleRate(float rate)
 
 void CVSTPlug::setBlockSize(VST2::VstInt32 size)
 {
-    const CPreparationHold hold(m_stateLock, m_internals);
+    const CPreparationHold hold(m_internals);
     if (!m_resumed || size == getBlockSize())
         return AudioEffectX::setBlockSize(size);
     suspend();

@@ -7,8 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,32 +153,47 @@ TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
     host.Close();
 }
 
+// A copy of a state whose program changes on MIDI channel 1 load presets.
+std::vector<char> WithProgramChanges(std::vector<char> state)
+{
+    std::string text(state.begin(), state.end());
+    const std::string off = "MIDIProgramChangeChannel=\"-1\"";
+    const std::size_t at = text.find(off);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        text.replace(at, off.size(), "MIDIProgramChangeChannel=\"0\"");
+    return std::vector<char>(text.begin(), text.end());
+}
+
 // Hosts change the sample rate and the block size on threads of their own while audio runs, at times two at
-// once, while states are loaded on another thread (each load reads the audio settings a change writes): chunks
-// set by the host, or presets that MIDI program changes have the timer thread load. Each change is made whole
-// while the blocks meanwhile pass the filter by, and it stays resumed.
+// once, while states are loaded on other threads (each load reads the audio settings a change writes): chunks
+// set by the host, presets that MIDI program changes have the timer thread load, or both at once. Each change is
+// made whole while the blocks meanwhile pass the filter by, and it stays resumed.
 TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProcessing)
 {
-    for (const bool programChanges : {false, true}) {
-        SCOPED_TRACE(programChanges ? "presets loaded on program changes" : "chunks set on a third thread");
+    const struct
+    {
+        const char* name;
+        bool chunks;
+        bool programChanges;
+    } cases[] = {{"chunks set on a third thread", true, false},
+                 {"presets loaded on program changes", false, true},
+                 {"chunks set while program changes load presets", true, true}};
+    for (const auto& loads : cases) {
+        SCOPED_TRACE(loads.name);
         CVST2Host host;
         std::string error;
         ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
         host.Start(44100.0, 256);
         AEffect* effect = host.GetEffect();
         std::vector<char> state = host.GetChunk();
-        if (programChanges) {
-            // Program changes on every channel load presets.
-            std::string text(state.begin(), state.end());
-            const std::string off = "MIDIProgramChangeChannel=\"-1\"";
-            ASSERT_NE(text.find(off), std::string::npos);
-            text.replace(text.find(off), off.size(), "MIDIProgramChangeChannel=\"0\"");
-            state.assign(text.begin(), text.end());
+        if (loads.programChanges) {
+            state = WithProgramChanges(state);
             ASSERT_TRUE(host.SetChunk(state));
         }
-        CAudioThread audio(effect, programChanges);
+        CAudioThread audio(effect, loads.programChanges);
         std::thread loader([&] {
-            for (int i = 0; i < 30 && !programChanges; ++i)
+            for (int i = 0; i < 30 && loads.chunks; ++i)
                 EXPECT_TRUE(host.SetChunk(state));
         });
         auto changer = [&](float firstRate) {
@@ -202,6 +221,109 @@ TEST(VarnoluxPluginThreadsTest, RateAndBlockSizeChangedFromTwoThreadsWhileProces
         EXPECT_EQ(out, in);
         host.Close();
     }
+}
+
+// The value of a state's attribute name, from the first element that has it; empty when none has.
+std::string Attribute(const std::string& text, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t begin = at + key.size();
+    return text.substr(begin, text.find('"', begin) - begin);
+}
+
+// What a preset sets of a state: the current preset's name and the input parameters but "Bypass", which
+// presets leave alone.
+std::vector<std::string> PresetValues(const std::vector<char>& state)
+{
+    const std::string text(state.begin(), state.end());
+    std::vector<std::string> values{Attribute(text, "progName")};
+    const std::size_t params = text.find("<inputParams ");
+    if (params == std::string::npos)
+        return values;
+    const std::string element = text.substr(params, text.find('>', params) - params);
+    for (int i = 1; element.find(" p" + std::to_string(i) + "=\"") != std::string::npos; ++i)
+        values.push_back(Attribute(element, "p" + std::to_string(i)));
+    return values;
+}
+
+// A host sets chunks while MIDI program changes have the timer thread load presets: the loads take turns, so a
+// state read between them holds every value from one of the states loaded, never some of one and the rest of
+// another.
+TEST(VarnoluxPluginThreadsTest, ChunksSetWhileProgramChangesLoadPresetsLeaveWholeStates)
+{
+    namespace fs = std::filesystem;
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
+    host.Start(44100.0, 256);
+    // The factory presets that the program changes choose, each as a state holds it once loaded: named by its
+    // file.
+    std::vector<std::vector<std::string>> presets;
+    for (const fs::directory_entry& file :
+         fs::directory_iterator(fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "Presets")) {
+        if (file.path().extension() != ".preset")
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.push_back(0);
+        ASSERT_TRUE(host.SetChunk(text)) << file.path();
+        presets.push_back(PresetValues(host.GetChunk()));
+        presets.back()[0] = file.path().stem().string();
+    }
+    ASSERT_GE(presets.size(), 4u) << "a preset for each program the changes choose";
+    // A state of a name of its own and of values that no preset shares where it can help it.
+    for (int i = 1; i < static_cast<int>(presets[0].size()); ++i)
+        host.SetParameter(i, 0.37f);
+    std::vector<char> state = WithProgramChanges(host.GetChunk());
+    std::string text(state.begin(), state.end());
+    for (const auto& [name, value] : {std::pair{"progName", "Host State"}, std::pair{"currentPresetFilePath", ""}}) {
+        const std::string key = std::string(" ") + name + "=\"";
+        const std::size_t at = text.find(key) + key.size();
+        text.replace(at, text.find('"', at) - at, value);
+    }
+    state.assign(text.begin(), text.end());
+    ASSERT_TRUE(host.SetChunk(state));
+    const std::vector<std::string> chunkValues = PresetValues(host.GetChunk());
+    ASSERT_EQ(chunkValues.size(), presets[0].size());
+    EXPECT_EQ(chunkValues[0], "Host State");
+    for (const std::vector<std::string>& preset : presets)
+        ASSERT_NE(preset, chunkValues);
+
+    CAudioThread audio(host.GetEffect(), true);
+    std::atomic<bool> stop{false};
+    std::thread loader([&] {
+        while (!stop.load())
+            EXPECT_TRUE(host.SetChunk(state));
+    });
+    int chunksSeen = 0;
+    int presetsSeen = 0;
+    // Until both kinds of load were read many times, within a bound that no run on a loaded machine reaches.
+    for (int i = 0; i < 20000 && (chunksSeen < 100 || presetsSeen < 100); ++i) {
+        const std::vector<std::string> values = PresetValues(host.GetChunk());
+        if (values == chunkValues) {
+            ++chunksSeen;
+            continue;
+        }
+        bool whole = false;
+        for (const std::vector<std::string>& preset : presets)
+            whole = whole || values == preset;
+        std::string shown;
+        for (const std::string& value : values)
+            shown += value + " ";
+        EXPECT_TRUE(whole) << "read " << i << " holds values of two states: " << shown;
+        if (!whole)
+            break;
+        ++presetsSeen;
+    }
+    stop = true;
+    loader.join();
+    audio.Stop();
+    EXPECT_GT(chunksSeen, 0);
+    EXPECT_GT(presetsSeen, 0) << "program changes loaded presets meanwhile";
+    host.Close();
 }
 
 // Hosts load projects on several threads: instances of both builds created, used and closed side by side,
