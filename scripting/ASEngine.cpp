@@ -1,5 +1,7 @@
 #include "scripting/ASEngine.h"
 
+#include "core/LoadScope.h"
+
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/Thread.h"
 #include "scripting/ASJITCompiler.h"
@@ -677,8 +679,34 @@ int CASEngine::CompileOnOwnThread(std::function<int()> work, const char* section
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline =
-        m_runDepth > 0 ? m_deadline : start + std::max(m_runBudget, GetRunBudgets().model);
+    Clock::time_point deadline = m_runDepth > 0 ? m_deadline : start + std::max(m_runBudget, GetRunBudgets().model);
+    // The compiles of one skin load share the model budget: a skin of many slow scripts holds its load no longer
+    // than one slow script would.
+    Clock::duration* loadSpent = Core::CLoadScope::SharedSpent();
+    if (loadSpent != nullptr) {
+        const Clock::duration left = GetRunBudgets().model - *loadSpent;
+        if (left <= Clock::duration::zero()) {
+            if (m_log != nullptr)
+                m_log->LogMessage(Core::IMessageLog::Error,
+                                  ("Error: script refused: the load's scripts took longer than " +
+                                   std::to_string(GetRunBudgets().model.count()) + " ms to compile before " + section)
+                                      .c_str(),
+                                  0);
+            return asERROR;
+        }
+        deadline = std::min(deadline, start + left);
+    }
+    // What this compile took counts against the load, however it ends.
+    struct CSpentCount
+    {
+        Clock::duration* spent;
+        Clock::time_point start;
+        ~CSpentCount()
+        {
+            if (spent != nullptr)
+                *spent += Clock::now() - start;
+        }
+    } const count{loadSpent, start};
     auto job = std::make_shared<CCompileJob>();
     job->work = std::move(work);
     auto* given = new std::shared_ptr<CCompileJob>(job);

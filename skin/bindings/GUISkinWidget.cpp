@@ -1,6 +1,7 @@
 #include "skin/bindings/GUISkinWidget.h"
 
 #include "core/DynamicObject.h"
+#include "core/LoadScope.h"
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
 #include "datamodel/2DGraphics.h"
@@ -80,6 +81,7 @@ CGUISkinWidget::~CGUISkinWidget()
 
 bool CGUISkinWidget::Load(const char* path, double scale)
 {
+    const Core::CLoadScope load;
     // The model pre-pass of this file is where the load continues from; anything else that a window already
     // shows is closed and cleared first, so that the new skin opens and its objects are not added to the old.
     const bool modelLoaded = path != nullptr && !m_modelPath.IsEmpty() && m_modelPath == path;
@@ -122,6 +124,7 @@ bool CGUISkinWidget::Load(const char* path, double scale)
 
 const ISkinModelExposure* CGUISkinWidget::LoadModel(const char* path)
 {
+    const Core::CLoadScope load;
     Close();
     UnloadSkin();
     m_modelPath = "";

@@ -2,6 +2,7 @@
 // document is read, the work that needs every object to exist.
 #include "skin/model/SkinModelFactory.h"
 
+#include "core/LoadScope.h"
 #include "core/RefreshTime.h"
 #include "skin/model/ModelActions.h"
 #include "skin/model/SkinModelActionElements.h"
@@ -263,6 +264,7 @@ bool CSkinModelFactory::PreParseModel(const char* path)
 
 bool CSkinModelFactory::ParseModel(const char* path, bool prePass)
 {
+    const Core::CLoadScope load;
     if (prePass && !m_prePassDone && !PreParseModel(path)) {
         Log(Core::IMessageLog::Error, "Fatal error: model parsing failed");
         return false;

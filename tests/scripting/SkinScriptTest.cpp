@@ -1,14 +1,18 @@
 // A skin model read with the application script engine installed: its SCRIPT sections and script actions run.
 #include "ScriptFixture.h"
 
+#include "core/LoadScope.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "scripting/ASAppScriptEngine.h"
+#include "scripting/ASEngine.h"
 #include "scripting/ASPreprocessorScriptEngine.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/ParserElementHandler.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -248,6 +252,50 @@ TEST(SkinScript, ThePreprocessorEvaluatesScriptVariablesWithItsBuildTimeScripts)
     EXPECT_TRUE(parser.ParseString(document.c_str())) << log.Joined();
     EXPECT_EQ(probe->values, std::vector<std::string>{"abab"}) << log.Joined();
     std::filesystem::remove(folder / name);
+}
+
+// The models of one load (a skin's own and its sub-skins') share one compile budget: a load of many models that
+// are each slow to compile is held for one budget, and the models after it are refused without a compile.
+TEST(SkinScript, TheModelsOfOneLoadShareOneCompileBudget)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string slow;
+    for (int i = 0; i < 4000; ++i)
+        slow += "array&lt;array&lt;array&lt;array&lt;int&gt;&gt;&gt;&gt; a" + std::to_string(i) + "; ";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("skin-slow-model-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path) << "<MODEL><ACTION id='slow' type='Script' script='" << slow << "'/></MODEL>";
+    EXPECT_EXIT(
+        {
+            AngelScriptEngine::CASEngine::SetRunBudgets(
+                {std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+            CRecordingLog log;
+            {
+                const Core::CLoadScope load;
+                for (int model = 0; model < 4; ++model) {
+                    AppEngine::CSkinModel skinModel(nullptr, nullptr, nullptr, &log);
+                    skinModel.SetUserInterfaceScripts(&log);
+                    AppEngine::CSkinParser parser(log);
+                    AppEngine::CSkinModelFactory factory(&log, &parser, &skinModel);
+                    factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
+                    factory.ParseModel(path.string().c_str(), false);
+                }
+            }
+            const std::string said = log.Joined();
+            const auto count = [&](const std::string& text) {
+                int n = 0;
+                for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+                    ++n;
+                return n;
+            };
+            const bool right = count("its compile took longer than") == 1 &&
+                               count("the load's scripts took longer than 100 ms to compile") == 3;
+            if (!right)
+                std::fprintf(stderr, "%s\n", said.substr(0, 3000).c_str());
+            std::_Exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(path);
 }
 
 } // namespace
