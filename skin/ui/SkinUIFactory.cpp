@@ -1,6 +1,7 @@
 #include "skin/ui/SkinUIFactory.h"
 
 #include "core/DynamicObject.h"
+#include "core/LoadScope.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
@@ -139,6 +140,7 @@ bool CSkinUIFactory::PreParseSkinString(const char* text)
 
 bool CSkinUIFactory::MainPass(bool file, const char* source, CModelState* state)
 {
+    const Core::CLoadScope load;
     bool result = m_prePassDone || PrePass(file, source);
     if (result) {
         m_skinWidget.OnSkinPrepared(m_handler.GetSkinUI().GetModel());
@@ -161,6 +163,7 @@ bool CSkinUIFactory::MainPass(bool file, const char* source, CModelState* state)
 
 bool CSkinUIFactory::PrePass(bool file, const char* source)
 {
+    const Core::CLoadScope load;
     if (file)
         m_prePassDone = true;
     m_parser->Reset();
