@@ -6,6 +6,7 @@
 #include "tools/EditorHost.h"
 #include "tools/VST2Host.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -1421,6 +1422,67 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
         EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) < raised; })) << knob.name << " down";
         EXPECT_GT(host.GetParameter(index), before) << knob.name << ": one step down of two up";
     }
+}
+
+// The X server's time now: the time of a property change of the window, as the server reports it.
+Time ServerTime(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XSelectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+    const Atom stamp = XInternAtom(display, "VARNOLUX_TEST_STAMP", False);
+    XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event{};
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    XSelectInput(display, window, attributes.your_event_mask);
+    return event.xproperty.time;
+}
+
+// A knob's double click is two presses within the double-click time as the server stamped them, however late the
+// editor reads them: clicks 700 ms apart that the editor takes in at one idle call are two single clicks, and a
+// third 200 ms after the second opens the knob's edit window.
+TEST_F(VarnoluxEditorTest, AKnobsDoubleClickIsJudgedOnTheServersTimesOfThePresses)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(m_display, m_parent, &root, &up, &children, &count);
+    ASSERT_GE(count, 1u);
+    const Window editorWindow = children[0];
+    XFree(children);
+    // The response panel's Release knob, in the editor's pixels and on the screen alike.
+    constexpr int kKnobX = 322, kKnobY = 545;
+    const Time start = ServerTime(m_display, m_parent);
+    // Sent as the server would have delivered them, each stamped with its own time, all before the next idle call.
+    const auto click = [&](Time time) {
+        for (const bool press : {true, false}) {
+            XEvent event{};
+            event.xbutton.type = press ? ButtonPress : ButtonRelease;
+            event.xbutton.window = editorWindow;
+            event.xbutton.root = DefaultRootWindow(m_display);
+            event.xbutton.time = time;
+            event.xbutton.x = event.xbutton.x_root = kKnobX;
+            event.xbutton.y = event.xbutton.y_root = kKnobY;
+            event.xbutton.state = press ? 0 : Button1Mask;
+            event.xbutton.button = Button1;
+            event.xbutton.same_screen = True;
+            XSendEvent(m_display, editorWindow, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+    };
+    click(start);
+    click(start + 700);
+    XSync(m_display, False);
+    ASSERT_TRUE(editor.WaitForIdleCalls(3));
+    EXPECT_EQ(TopLevelNamed(m_display, "Release"), 0u) << "two single clicks";
+    click(start + 900);
+    XSync(m_display, False);
+    ASSERT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") != 0; })) << "a double click";
+    Key(m_display, XK_Escape);
+    EXPECT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; }));
+    EXPECT_EQ(g_xErrors, 0);
 }
 
 // A value typed in the knob's edit window, a window of its own titled with the parameter's name: a text the
