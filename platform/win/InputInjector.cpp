@@ -79,6 +79,15 @@ void Click(int x, int y, Detail::MouseButton button)
     ReleaseButton(button);
 }
 
+void ClickHappenedAt(int x, int y, DWORD time)
+{
+    MoveMouse(x, y);
+    Detail::RawMouseButton(Cursor(), Detail::MouseButton::Left, true, time);
+    Pump();
+    Detail::RawMouseButton(Cursor(), Detail::MouseButton::Left, false, time);
+    Pump();
+}
+
 void TurnWheel(int notches, bool horizontal)
 {
     Detail::RawMouseWheel(Cursor(), notches * WHEEL_DELTA, horizontal);

@@ -15,6 +15,8 @@ void PressButton(Detail::MouseButton button = Detail::MouseButton::Left);
 void ReleaseButton(Detail::MouseButton button = Detail::MouseButton::Left);
 // Move, press, release.
 void Click(int x, int y, Detail::MouseButton button = Detail::MouseButton::Left);
+// A click that happened at time (the source's milliseconds) and is read now, as a busy thread reads one late.
+void ClickHappenedAt(int x, int y, DWORD time);
 void TurnWheel(int notches, bool horizontal = false);
 
 // Modifiers held around a key.

@@ -258,8 +258,8 @@ bool IsDoubleClick(UINT downMessage, HWND hwnd, POINT screen, DWORD time)
     return true;
 }
 
-// Routes one mouse message; buttonDown / xButton describe a button message.
-void Route(UINT message, POINT screen, bool buttonDown, WORD xButton, UINT doubleClick)
+// Routes one mouse message; buttonDown / xButton describe a button message, time when it happened.
+void Route(UINT message, POINT screen, bool buttonDown, WORD xButton, UINT doubleClick, DWORD time)
 {
     const Hit hit = HitTest(screen);
     UpdateTracking(hit.code == HTCLIENT ? hit.hwnd : nullptr, screen);
@@ -289,7 +289,7 @@ void Route(UINT message, POINT screen, bool buttonDown, WORD xButton, UINT doubl
         if (eat || code != HTCLIENT || !IsWindow(target))
             return;
     }
-    if (buttonDown && IsDoubleClick(message, target, screen, GetTickCount()))
+    if (buttonDown && IsDoubleClick(message, target, screen, time))
         message = doubleClick;
     WPARAM wParam = MouseKeyFlags();
     if (xButton)
@@ -304,10 +304,10 @@ namespace Detail {
 void RawMouseMove(POINT screen)
 {
     SetCursorPos(screen.x, screen.y);
-    Route(WM_MOUSEMOVE, screen, false, 0, 0);
+    Route(WM_MOUSEMOVE, screen, false, 0, 0, GetTickCount());
 }
 
-void RawMouseButton(POINT screen, MouseButton button, bool down)
+void RawMouseButton(POINT screen, MouseButton button, bool down, DWORD time)
 {
     SetCursorPos(screen.x, screen.y);
     MouseButton logical = button;
@@ -319,7 +319,12 @@ void RawMouseButton(POINT screen, MouseButton button, bool down)
     }
     RecordKey(VirtualKeyOf(logical), down, VirtualKeyOf(button));
     const ButtonMessages messages = MessagesOf(logical);
-    Route(down ? messages.down : messages.up, screen, down, messages.xButton, messages.doubleClick);
+    Route(down ? messages.down : messages.up, screen, down, messages.xButton, messages.doubleClick, time);
+}
+
+void RawMouseButton(POINT screen, MouseButton button, bool down)
+{
+    RawMouseButton(screen, button, down, GetTickCount());
 }
 
 void RawMouseWheel(POINT screen, int delta, bool horizontal)

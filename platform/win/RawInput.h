@@ -19,6 +19,9 @@ enum class MouseButton
 
 // Screen coordinates.
 void RawMouseMove(POINT screen);
+// time is when the button moved, in the source's milliseconds (X: the server's time, wrapping at 32 bits): a
+// double click is judged on the presses' own times, not on when the layer happened to read them. Without it, now.
+void RawMouseButton(POINT screen, MouseButton button, bool down, DWORD time);
 void RawMouseButton(POINT screen, MouseButton button, bool down);
 // Delta in WHEEL_DELTA units per notch (positive away from the user, or to the right).
 void RawMouseWheel(POINT screen, int delta, bool horizontal);

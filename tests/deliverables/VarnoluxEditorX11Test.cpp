@@ -6,6 +6,7 @@
 #include "tools/EditorHost.h"
 #include "tools/VST2Host.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -1130,6 +1131,17 @@ bool ModifiedMark(CVST2Host& host)
     return std::string(chunk.begin(), chunk.end()).find("changedSincePresetLoaded=\"1\"") != std::string::npos;
 }
 
+// A folder of the plug-in's data that only one test gives it, gone when the test ends.
+struct CRemovedFolder
+{
+    fs::path folder;
+    ~CRemovedFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
 // An edit marks the preset modified, a preset load clears the mark, and undoing the load gives back the values
 // and the mark together.
 TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
@@ -1138,15 +1150,7 @@ TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
     const fs::path presets = SkinPath().parent_path().parent_path() / "Presets";
     fs::copy(factory, presets, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // The other tests' plug-ins find none.
-    struct CRemoved
-    {
-        fs::path folder;
-        ~CRemoved()
-        {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removed{presets};
+    const CRemovedFolder removed{presets};
     // The plug-in lists its presets when it is made.
     host.Close();
     CVST2Host listing;
@@ -1175,34 +1179,42 @@ TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
     EXPECT_TRUE(Eventually([&] { return ModifiedMark(listing); })) << "and the mark";
 }
 
-// A menu or dialog of the editor open while the host automates leaves the preset as it was; a user's choice from
-// one marks it. Each case in a plug-in of its own, unmarked at the start: a skin menu, a skin menu's item that
-// opens the about box, a button that opens it, and a control's menu. Release (host index 4) is what the host
-// automates and what the skin menu's first item resets.
+// A menu or dialog of the editor open while the host automates leaves the preset as it was, and the editor shows
+// the host's values meanwhile; a user's choice from one marks it. Each case in a plug-in of its own, unmarked at
+// the start: a skin menu, a skin menu's item that opens the about box, a button that opens it (as a message box,
+// and as the deliverable's About skin draws it), a control's menu, and the preset's settings from the skin menu. Release (host index
+// 4) is what the host automates and what the skin menu's first item resets.
 TEST_F(VarnoluxEditorTest, OnlyAUsersChoiceFromAMenuOrADialogMarksThePreset)
 {
-    WriteSkin(R"(<SKIN width='800' height='100' background_color='#204080' show_messages='false'><ROW>
+    // Tall enough that the settings dialog, centred over the editor, opens whole on the screen.
+    WriteSkin(R"(<SKIN width='1000' height='600' background_color='#204080' show_messages='false'><ROW>
   <INVISIBLE_ACTION_BUTTON action_id='choices.Popup' width='100' height='100'/>
   <POPUP_MENU id='choices'>
     <MENU_ITEM name='Reset Release' action_id='dsp.input4.ResetValue'/>
     <MENU_ITEM name='About' action_id='DisplayAbout'/>
+    <MENU_ITEM name='Preset Settings' action_id='OpenPresetSettings'/>
   </POPUP_MENU>
   <INVISIBLE_ACTION_BUTTON action_id='DisplayAbout' width='100' height='100'/>
   <INVISIBLE_PARAM_KNOB param_id='dsp.input8' right_click_action_id='Show_dsp.input8_ControlSetup' width='100'
     height='100'/>
-  <CELL width='350'/>
-  <PARAM_TEXT param_id='dsp.input4' font_size='20' text_color='#FFFFFF' width='150' height='100'/>
+  <CELL width='560'/>
+  <PARAM_TEXT param_id='dsp.input4' font_size='20' text_color='#FFFFFF' width='140' height='100'/>
 </ROW></SKIN>)");
-    XResizeWindow(m_display, m_parent, 800, 480);
-    // Release as the editor shows it, beside the about box, which opens over the editor's middle.
-    constexpr CArea kReleaseText{650, 0, 150, 100};
+    XResizeWindow(m_display, m_parent, 1000, 600);
+    // Release as the editor shows it, beside the about box and the settings dialog, which open over the editor's
+    // middle.
+    constexpr CArea kReleaseText{860, 0, 140, 600};
+    // The row of buttons, as high as the skin, across the middle.
+    constexpr int kRowY = 300;
     constexpr VstInt32 kRelease = 4;
     enum class EOpen
     {
         SkinMenu,
         SkinMenuAbout,
         AboutButton,
-        ControlMenu
+        AboutSkinButton, // the about box the deliverable's own About skin draws
+        ControlMenu,
+        PresetSettings
     };
     const struct
     {
@@ -1215,12 +1227,23 @@ TEST_F(VarnoluxEditorTest, OnlyAUsersChoiceFromAMenuOrADialogMarksThePreset)
         {"skin menu, user resets Release", EOpen::SkinMenu, false, true},
         {"about box from a skin menu, host automates", EOpen::SkinMenuAbout, true, false},
         {"about box from a button, host automates", EOpen::AboutButton, true, false},
+        {"about skin from a button, host automates", EOpen::AboutSkinButton, true, false},
         {"control menu, host automates", EOpen::ControlMenu, true, false},
         {"control menu, user learns", EOpen::ControlMenu, false, true},
+        {"preset settings, host automates", EOpen::PresetSettings, true, false},
+        {"preset settings, user turns a setting and confirms", EOpen::PresetSettings, false, true},
     };
     host.Close();
+    const fs::path aboutSkin = SkinPath().parent_path().parent_path() / "About";
+    const CRemovedFolder removed{aboutSkin};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
+        const bool skinnedAbout = row.open == EOpen::AboutSkinButton;
+        std::error_code ignored;
+        fs::remove_all(aboutSkin, ignored);
+        if (skinnedAbout)
+            fs::copy(fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "About", aboutSkin,
+                     fs::copy_options::recursive);
         CVST2Host plugin;
         std::string error;
         ASSERT_TRUE(plugin.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
@@ -1232,45 +1255,77 @@ TEST_F(VarnoluxEditorTest, OnlyAUsersChoiceFromAMenuOrADialogMarksThePreset)
         ASSERT_TRUE(editor.Opened());
         ASSERT_TRUE(Shown(m_display, m_parent, editor));
         ASSERT_FALSE(ModifiedMark(plugin));
+        // The text of the value the host's automation ends on, as the editor shows it outside any menu or dialog.
+        const std::vector<unsigned long> atStart = Grab(kReleaseText).pixels;
+        plugin.SetParameter(kRelease, 0.4f);
+        ASSERT_TRUE(Eventually([&] { return Grab(kReleaseText).pixels != atStart; }));
+        const std::vector<unsigned long> automated = Grab(kReleaseText).pixels;
+        plugin.SetParameter(kRelease, 0.5f);
+        ASSERT_TRUE(Eventually([&] { return Grab(kReleaseText).pixels == atStart; }));
+        ASSERT_FALSE(ModifiedMark(plugin));
         const int popUps = PopUps(m_display);
-        Window about = 0;
+        Window box = 0;
         if (row.open == EOpen::ControlMenu) {
-            XTestFakeMotionEvent(m_display, -1, 250, 50, CurrentTime);
+            XTestFakeMotionEvent(m_display, -1, 250, kRowY, CurrentTime);
             XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
             XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
             XSync(m_display, False);
         } else {
-            Click(m_display, row.open == EOpen::AboutButton ? 150 : 50, 50);
+            Click(m_display, row.open == EOpen::AboutButton || skinnedAbout ? 150 : 50, kRowY);
         }
-        if (row.open != EOpen::AboutButton) {
+        if (row.open != EOpen::AboutButton && !skinnedAbout) {
             ASSERT_TRUE(Eventually([&] { return PopUps(m_display) > popUps; })) << "the menu opened";
         }
-        if (row.open == EOpen::SkinMenuAbout) {
-            Key(m_display, XK_Down, 2);
+        if (row.open == EOpen::SkinMenuAbout || row.open == EOpen::PresetSettings) {
+            Key(m_display, XK_Down, row.open == EOpen::PresetSettings ? 3 : 2);
             Key(m_display, XK_Return);
         }
-        if (row.open == EOpen::SkinMenuAbout || row.open == EOpen::AboutButton) {
-            ASSERT_TRUE(Eventually([&] { return (about = TopLevelNamed(m_display, "About ", true)) != 0; }))
+        const std::string settingsTitle = plugin.ProductString() + " Current Preset Settings";
+        if (row.open == EOpen::PresetSettings) {
+            ASSERT_TRUE(Eventually([&] { return (box = TopLevelNamed(m_display, settingsTitle)) != 0; }))
+                << "the settings dialog opened";
+        } else if (row.open != EOpen::SkinMenu && row.open != EOpen::ControlMenu) {
+            ASSERT_TRUE(Eventually([&] { return (box = TopLevelNamed(m_display, "About ", true)) != 0; }))
                 << "the about box opened";
         }
+        // A click at that point of the dialog.
+        const auto clickIn = [&](int x, int y) {
+            int screenX = 0, screenY = 0;
+            Window child = 0;
+            XTranslateCoordinates(m_display, box, DefaultRootWindow(m_display), x, y, &screenX, &screenY, &child);
+            Click(m_display, screenX, screenY);
+        };
         if (row.hostAutomates) {
             // From the test's thread, which is not the editor's, a few values as automation sends them.
-            const std::vector<unsigned long> shown = Grab(kReleaseText).pixels;
             for (float value : {0.2f, 0.3f, 0.4f})
                 plugin.SetParameter(kRelease, value);
-            // The editor took the values in while the menu or dialog is open.
-            EXPECT_TRUE(Eventually([&] { return Grab(kReleaseText).pixels != shown; })) << "the editor shows them";
-            if (about != 0) {
-                SaveForALook(Grab({0, 0, 800, 200}, true), "about-while-automated");
-                XSetInputFocus(m_display, about, RevertToParent, CurrentTime);
+            // The editor took the values in while the menu or dialog is open, and shows the last.
+            EXPECT_TRUE(Eventually([&] { return Grab(kReleaseText).pixels == automated; })) << "the editor shows it";
+            if (box != 0) {
+                SaveForALook(Grab({0, 0, 1000, 600}, true), row.open == EOpen::PresetSettings
+                                                                ? "settings-while-automated"
+                                                            : skinnedAbout ? "about-skin-while-automated"
+                                                                           : "about-while-automated");
+                XSetInputFocus(m_display, box, RevertToParent, CurrentTime);
             }
             Key(m_display, XK_Escape);
+        } else if (row.open == EOpen::PresetSettings) {
+            // The Control Input page's check box, then the dialog's OK.
+            const std::vector<unsigned long> firstPage = Grab({0, 0, 1000, 600}, true).pixels;
+            clickIn(105, 16);
+            ASSERT_TRUE(Eventually([&] { return Grab({0, 0, 1000, 600}, true).pixels != firstPage; }));
+            const std::vector<unsigned long> inputPage = Grab({0, 0, 1000, 600}, true).pixels;
+            clickIn(23, 42);
+            ASSERT_TRUE(Eventually([&] { return Grab({0, 0, 1000, 600}, true).pixels != inputPage; }));
+            SaveForALook(Grab({0, 0, 1000, 600}, true), "settings-user-change");
+            clickIn(594, 560);
         } else {
             Key(m_display, XK_Down);
             Key(m_display, XK_Return);
         }
         ASSERT_TRUE(Eventually([&] {
-            return PopUps(m_display) == popUps && TopLevelNamed(m_display, "About ", true) == 0;
+            return PopUps(m_display) == popUps && TopLevelNamed(m_display, "About ", true) == 0 &&
+                   TopLevelNamed(m_display, settingsTitle) == 0;
         })) << "the menu or dialog closed";
         ASSERT_TRUE(editor.WaitForIdleCalls(3));
         if (row.open == EOpen::SkinMenu && !row.hostAutomates) {
@@ -1367,6 +1422,67 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
         EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) < raised; })) << knob.name << " down";
         EXPECT_GT(host.GetParameter(index), before) << knob.name << ": one step down of two up";
     }
+}
+
+// The X server's time now: the time of a property change of the window, as the server reports it.
+Time ServerTime(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XSelectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+    const Atom stamp = XInternAtom(display, "VARNOLUX_TEST_STAMP", False);
+    XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event{};
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    XSelectInput(display, window, attributes.your_event_mask);
+    return event.xproperty.time;
+}
+
+// A knob's double click is two presses within the double-click time as the server stamped them, however late the
+// editor reads them: clicks 700 ms apart that the editor takes in at one idle call are two single clicks, and a
+// third 200 ms after the second opens the knob's edit window.
+TEST_F(VarnoluxEditorTest, AKnobsDoubleClickIsJudgedOnTheServersTimesOfThePresses)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(m_display, m_parent, &root, &up, &children, &count);
+    ASSERT_GE(count, 1u);
+    const Window editorWindow = children[0];
+    XFree(children);
+    // The response panel's Release knob, in the editor's pixels and on the screen alike.
+    constexpr int kKnobX = 322, kKnobY = 545;
+    const Time start = ServerTime(m_display, m_parent);
+    // Sent as the server would have delivered them, each stamped with its own time, all before the next idle call.
+    const auto click = [&](Time time) {
+        for (const bool press : {true, false}) {
+            XEvent event{};
+            event.xbutton.type = press ? ButtonPress : ButtonRelease;
+            event.xbutton.window = editorWindow;
+            event.xbutton.root = DefaultRootWindow(m_display);
+            event.xbutton.time = time;
+            event.xbutton.x = event.xbutton.x_root = kKnobX;
+            event.xbutton.y = event.xbutton.y_root = kKnobY;
+            event.xbutton.state = press ? 0 : Button1Mask;
+            event.xbutton.button = Button1;
+            event.xbutton.same_screen = True;
+            XSendEvent(m_display, editorWindow, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+    };
+    click(start);
+    click(start + 700);
+    XSync(m_display, False);
+    ASSERT_TRUE(editor.WaitForIdleCalls(3));
+    EXPECT_EQ(TopLevelNamed(m_display, "Release"), 0u) << "two single clicks";
+    click(start + 900);
+    XSync(m_display, False);
+    ASSERT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") != 0; })) << "a double click";
+    Key(m_display, XK_Escape);
+    EXPECT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; }));
+    EXPECT_EQ(g_xErrors, 0);
 }
 
 // A value typed in the knob's edit window, a window of its own titled with the parameter's name: a text the

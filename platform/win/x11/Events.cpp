@@ -240,19 +240,21 @@ void Button(Connection& connection, XWindow& window, const XButtonEvent& event, 
     connection.lastEventTime = event.time;
     UpdateOrigin(window, event.x_root, event.y_root, event.x, event.y);
     const POINT screen{event.x_root, event.y_root};
+    // When the press happened: the editor reads its events only when the host calls it.
+    const auto time = static_cast<DWORD>(event.time);
     if (down && (event.button == Button1 || event.button == Button2 || event.button == Button3) &&
         !window.overrideRedirect)
         // Keys come to the window the user clicked, the embedded one included.
         XSetInputFocus(connection.display, window.xid, RevertToParent, event.time);
     switch (event.button) {
     case Button1:
-        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Left, down);
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Left, down, time);
         break;
     case Button2:
-        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Middle, down);
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Middle, down, time);
         break;
     case Button3:
-        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Right, down);
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Right, down, time);
         break;
     case Button4:
     case Button5:
@@ -265,10 +267,10 @@ void Button(Connection& connection, XWindow& window, const XButtonEvent& event, 
             Tessik::Win::Detail::RawMouseWheel(screen, event.button == 7 ? WHEEL_DELTA : -WHEEL_DELTA, true);
         break;
     case 8:
-        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X1, down);
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X1, down, time);
         break;
     case 9:
-        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X2, down);
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X2, down, time);
         break;
     default:
         break;

@@ -239,6 +239,30 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance)
     }
 }
 
+// The presses' own times decide, not when the thread read them: a host that calls the editor late hands it both
+// clicks at once. The times wrap at 32 bits, as the X server's do; a press stamped before the last one is no double.
+TEST_F(InputTest, ADoubleClickIsJudgedOnWhenThePressesHappened)
+{
+    struct Case
+    {
+        DWORD first, second;
+        bool expectDouble;
+    };
+    const Case cases[] = {
+        {5000, 5600, false},         {5000, 5300, true},  {0xFFFFFF00u, 0x50, true},
+        {0xFFFFFF00u, 0x200, false}, {5000, 4900, false},
+    };
+    HWND target = Child(10, 10, 100, 100, 0, true);
+    for (const Case& c : cases) {
+        Inject::ClickHappenedAt(350, 250, c.first); // elsewhere: the next click is the first on target
+        Inject::ClickHappenedAt(150, 150, c.first);
+        g_seen.clear();
+        Inject::ClickHappenedAt(150, 150, c.second);
+        const Trace expected{{target, c.expectDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN}, {target, WM_LBUTTONUP}};
+        EXPECT_EQ(Messages(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK), expected) << c.first << " then " << c.second;
+    }
+}
+
 TEST_F(InputTest, TheWheelGoesToTheWindowUnderThePointerInScreenCoordinates)
 {
     HWND a = Child(10, 10, 50, 50);
