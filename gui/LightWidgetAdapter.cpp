@@ -3,6 +3,7 @@
 #include "gui/Placement.h"
 #include "gui/Win32Helpers.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 #include <memory>
 
@@ -448,6 +449,11 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& eve
         target = m_host.m_inputManager.GetFocusedWidget();
     if (target != nullptr)
         target->GetMouseTarget()->OnMouseWheel(event);
+    // A wheel no widget takes (over a label, or passed up from a child control) goes on to the parent window, as
+    // an unhandled one does: a scrolling pane around the host scrolls.
+    const INativeEvent* native = event.GetNativeEvent();
+    if ((target == nullptr || !target->TakesMouseWheel()) && native != nullptr)
+        Win::DefWindowProcW(native->GetWindowHandle(), native->GetMessage(), native->GetWParam(), native->GetLParam());
 }
 
 // Keyboard target: the focused light widget's, when there is one.

@@ -352,6 +352,59 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
     EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
 }
 
+// The wheel scrolls the Preset Settings table whether the pointer is over a label of it or over one of its fields,
+// neither of which takes the wheel itself.
+TEST_F(VarnoluxSettingsTest, TheWheelScrollsThePresetSettingsTableOverALabelAndOverAField)
+{
+    ASSERT_NO_FATAL_FAILURE(Load("wheel", kSettingsSkin));
+    CIdlingEditor editor(host, reinterpret_cast<void*>(m_parent));
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    const Window dialog = OpenSettings();
+    ASSERT_NE(dialog, 0u);
+    CShot last = Settled(m_display, dialog);
+    // The Control Input page, its table's fields then its own.
+    ClickIn(dialog, 105, 16);
+    last = ChangedFrom(m_display, dialog, last);
+    ClickIn(dialog, 23, 42);
+    last = ChangedFrom(m_display, dialog, last);
+    constexpr CBox kScrollBar{688, 30, 704, 540};
+    const auto scrollBar = [&](const CShot& shot) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = kScrollBar.top; y < kScrollBar.bottom; ++y)
+            for (int x = kScrollBar.left; x < kScrollBar.right; ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    const struct
+    {
+        const char* name;
+        int x, y;
+    } places[] = {
+        {"a parameter's name", 38, 254},
+        {"a Channel field", 243, 254},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        int screenX = 0, screenY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, dialog, DefaultRootWindow(m_display), place.x, place.y, &screenX, &screenY,
+                              &child);
+        const CShot top = last;
+        Wheel(m_display, screenX, screenY, 5, 2);
+        EXPECT_TRUE(Eventually([&] { return scrollBar(last = Shoot(m_display, dialog)) != scrollBar(top); }))
+            << "the table scrolls down";
+        last = Settled(m_display, dialog);
+        Keep(last, std::string("settings-wheel-") + std::to_string(&place - places));
+        Wheel(m_display, screenX, screenY, 4, 2);
+        EXPECT_TRUE(Eventually([&] { return scrollBar(last = Shoot(m_display, dialog)) == scrollBar(top); }))
+            << "and back up";
+        last = Settled(m_display, dialog);
+    }
+    CloseAsTheWindowManagerDoes(m_display, dialog);
+    EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
+}
+
 // The host's top-level window's icon, as _NET_WM_ICON or as the pixmap of its WM_HINTS, is the icon of the
 // dialogs of an editor the host shows in a window inside it; a host's window without one, or with a pixmap that
 // no longer exists, gives them none.
