@@ -2,6 +2,7 @@
 
 #include "gui/Placement.h"
 #include "gui/Win32Helpers.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -204,6 +205,19 @@ bool CLightWidgetAdapter::CInputManager::ApplyAutoFocus()
         return false;
     widget->SetFocus(true);
     return widget->HasFocus();
+}
+
+bool CLightWidgetAdapter::TakesFocusOnPress(const IMouseEvent& press)
+{
+    if (!CWidget::TakesFocusOnPress(press))
+        return false;
+    // A press where no widget takes the focus (a label) leaves it with a control inside the window, as a click on
+    // a static leaves a dialog's focus in its field.
+    const Win::HWND focus = Win::GetFocus();
+    if (focus == nullptr || focus == GetWindowHandle() || !Win::IsChild(GetWindowHandle(), focus))
+        return true;
+    Core::C2DPoint point;
+    return FindFocusLightWidgetAt(*m_root.GetObject(), press.GetPosition(point)) != nullptr;
 }
 
 ILightWidget* CLightWidgetAdapter::CInputManager::SetCaptureWidget(ILightWidget* widget)

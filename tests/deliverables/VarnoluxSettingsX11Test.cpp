@@ -326,10 +326,16 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
     {
         const char* name;
         std::function<void()> act;
-        std::vector<CBox> due; // where the focus came from and went to
+        std::vector<CBox> due; // where the focus came from and went to, or what was typed
     } steps[] = {
         {"a click on a Channel field", [&] { ClickIn(dialog, 243, 254); }, {kCheckRow, kChannel}},
-        {"a click on a column header", [&] { ClickIn(dialog, 301, 110); }, {kChannel}},
+        // The header is a label: the focus stays in the field, which takes the digit.
+        {"a click on a column header and a digit",
+         [&] {
+             ClickIn(dialog, 301, 110);
+             Key(m_display, XK_7);
+         },
+         {kChannel}},
         {"a click on the field again, a digit and Tab",
          [&] {
              ClickIn(dialog, 243, 254);
@@ -339,6 +345,7 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
          },
          {kChannel, kCC}},
     };
+    const CShot unfocused = last;
     int step = 0;
     for (const auto& s : steps) {
         s.act();
@@ -346,6 +353,9 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
         Keep(now, "settings-step-" + std::to_string(++step));
         EXPECT_EQ(Blank(now, parts), "") << s.name;
         EXPECT_LT(ChangedOutside(last, now, kPage, s.due), 40) << s.name << ": the rest of the page stays as it was";
+        if (step == 2) {
+            EXPECT_GT(ChangedOutside(unfocused, now, kChannel, {}), 0) << "the field shows the digit";
+        }
         last = now;
     }
     CloseAsTheWindowManagerDoes(m_display, dialog);
