@@ -366,7 +366,8 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
 // neither of which takes the wheel itself.
 TEST_F(VarnoluxSettingsTest, TheWheelScrollsThePresetSettingsTableOverALabelAndOverAField)
 {
-    ASSERT_NO_FATAL_FAILURE(Load("wheel", kSettingsSkin));
+    // The table's test's copy of the library, where it made one: one copy of the large library for the two.
+    ASSERT_NO_FATAL_FAILURE(Load("table", kSettingsSkin));
     CIdlingEditor editor(host, reinterpret_cast<void*>(m_parent));
     ASSERT_TRUE(editor.Opened());
     ASSERT_TRUE(Shown(m_display, m_parent, editor));
