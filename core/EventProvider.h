@@ -166,6 +166,8 @@ public:
         }
     }
 
+    bool HasListeners() const { return !m_listeners.entries.empty(); }
+
     void Notify(T argument) override
     {
         typename Listeners::Frame frame;

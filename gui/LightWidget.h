@@ -73,6 +73,8 @@ public:
     // The widget's top-left corner in screen coordinates.
     virtual Core::C2DPoint& GetHostPosition(Core::C2DPoint& out) const = 0;
     virtual Core::IEventProvider& GetShownChangedEvent() = 0;
+    // Whether the widget does something with the wheel; one that does not leaves it to the window's parent.
+    virtual bool TakesMouseWheel() = 0;
     virtual void NotifyShownChanged() = 0;
     virtual void NotifyAbsolutePositionChanged() = 0;
     virtual Core::IEventProvider& GetAbsolutePositionChangedEvent() = 0;
@@ -250,6 +252,12 @@ public:
     // Where the widget's owner plugs in its own keyboard and mouse handling (the holders' delegates).
     virtual CKeyboardTarget& GetUserKeyboardTarget() { return m_userKeyboardTarget; }
     virtual CMouseTarget& GetUserMouseTarget() { return m_userMouseTarget; }
+    // A mouse handling of its own or its owner's, or a listener of the wheel.
+    bool TakesMouseWheel() override
+    {
+        return GetMouseTarget() != &m_mouseTarget || &GetUserMouseTarget() != &m_userMouseTarget ||
+               m_userMouseTarget.GetDelegate() != nullptr || m_wheel.HasListeners();
+    }
 
     // The painter's view of the recursive graphics.
     bool HasBuffer() const { return m_recursiveGraphics.buffer != nullptr; }

@@ -2,7 +2,9 @@
 
 #include "gui/Placement.h"
 #include "gui/Win32Helpers.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 #include <memory>
 
@@ -203,6 +205,19 @@ bool CLightWidgetAdapter::CInputManager::ApplyAutoFocus()
         return false;
     widget->SetFocus(true);
     return widget->HasFocus();
+}
+
+bool CLightWidgetAdapter::TakesFocusOnPress(const IMouseEvent& press)
+{
+    if (!CWidget::TakesFocusOnPress(press))
+        return false;
+    // A press where no widget takes the focus (a label) leaves it with a control inside the window, as a click on
+    // a static leaves a dialog's focus in its field.
+    const Win::HWND focus = Win::GetFocus();
+    if (focus == nullptr || focus == GetWindowHandle() || !Win::IsChild(GetWindowHandle(), focus))
+        return true;
+    Core::C2DPoint point;
+    return FindFocusLightWidgetAt(*m_root.GetObject(), press.GetPosition(point)) != nullptr;
 }
 
 ILightWidget* CLightWidgetAdapter::CInputManager::SetCaptureWidget(ILightWidget* widget)
@@ -448,6 +463,11 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& eve
         target = m_host.m_inputManager.GetFocusedWidget();
     if (target != nullptr)
         target->GetMouseTarget()->OnMouseWheel(event);
+    // A wheel no widget takes (over a label, or passed up from a child control) goes on to the parent window, as
+    // an unhandled one does: a scrolling pane around the host scrolls.
+    const INativeEvent* native = event.GetNativeEvent();
+    if ((target == nullptr || !target->TakesMouseWheel()) && native != nullptr)
+        Win::DefWindowProcW(native->GetWindowHandle(), native->GetMessage(), native->GetWParam(), native->GetLParam());
 }
 
 // Keyboard target: the focused light widget's, when there is one.

@@ -69,6 +69,7 @@ public:
 
 protected:
     bool DispatchMouseAndKeys(CWin32NativeEvent& event, Core::CEventProvider*& deferred) override;
+    bool TakesFocusOnPress(const IMouseEvent& press) override;
 
 private:
     class CInputManager : public virtual IInputManager

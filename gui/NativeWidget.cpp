@@ -394,9 +394,14 @@ void CWidget::SynthesiseEnter(const IMouseEvent& event)
     m_mouseOverEvent.Notify();
 }
 
-void CWidget::TakeFocusAndCapture()
+bool CWidget::TakesFocusOnPress(const IMouseEvent&)
 {
-    if (IsMouseSensitive() && AcceptsFocus())
+    return IsMouseSensitive() && AcceptsFocus();
+}
+
+void CWidget::TakeFocusAndCapture(const IMouseEvent& press)
+{
+    if (TakesFocusOnPress(press))
         SetFocus(true);
     if (!HasDefaultMouseTarget())
         Win::SetCapture(m_window);
@@ -415,7 +420,7 @@ void CWidget::PressButton(CWin32NativeEvent& event, bool& down, MouseHandler han
     down = true;
     CWin32MouseEvent press(&event);
     SynthesiseEnter(press);
-    TakeFocusAndCapture();
+    TakeFocusAndCapture(press);
     if (handler)
         (GetMouseTarget()->*handler)(press);
     GetDragDropHelper().OnButtonDown(press);

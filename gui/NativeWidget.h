@@ -60,11 +60,13 @@ protected:
     bool CreateSystemWindow(Win::DWORD exStyle, const char* className, const char* title, Win::DWORD style,
                             IWidget* parent);
     bool HitTestOpaque(const Core::C2DPoint& point);
+    // Whether a press of a button there gives the window the focus.
+    virtual bool TakesFocusOnPress(const IMouseEvent& press);
 
 private:
     void ReadBackPlacement();
     void SynthesiseEnter(const IMouseEvent& event);
-    void TakeFocusAndCapture();
+    void TakeFocusAndCapture(const IMouseEvent& press);
     void ReleaseMouseCapture();
     using MouseHandler = void (IMouseTarget::*)(const IMouseEvent&);
     // The middle button has no target handlers (null).

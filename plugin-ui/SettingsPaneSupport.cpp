@@ -87,6 +87,8 @@ void AddLabel(GUI::LightWidgets::CTextLightWidget& label, const char* text, cons
 {
     label.textDrawer.SetFont(font);
     label.text.SetValue(text);
+    // A label, like a static, takes no focus: a click on it leaves the caret in its field.
+    label.SetAcceptFocus(false);
     AddLightWidget(label, host, ownedByTree, group, options);
 }
 

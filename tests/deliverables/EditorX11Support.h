@@ -255,6 +255,17 @@ inline void Click(Display* display, int x, int y)
     XSync(display, False);
 }
 
+// Notches of the wheel there: button 4 turns it up, 5 down.
+inline void Wheel(Display* display, int x, int y, unsigned button, int notches = 1)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    for (int i = 0; i < notches; ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
 inline void Key(Display* display, KeySym symbol, int times = 1)
 {
     const KeyCode code = XKeysymToKeycode(display, symbol);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,21 +221,30 @@ protected:
         }
     }
 
-    // The plug-in from a folder of its own named so, showing the skin given. A copy, not a link: a library
-    // loaded once keeps its process-wide state (and data folder) with its file.
-    void Load(const std::string& name, const std::string& skin) { Load(name, skin, host); }
-    void Load(const std::string& name, const std::string& skin, CVST2Host& into)
+    // The plug-in from a folder of its own named so, showing the skin given. A copy where the process may already
+    // hold the built library: one loaded once keeps its process-wide state (and data folder) with its file, and a
+    // hard link is that same file (a symbolic one finds the built data folder). A process that loads it for the
+    // first time takes a hard link, which writes nothing, where the file system allows one.
+    enum class EFile
+    {
+        copied,
+        linked,
+    };
+    void Load(const std::string& name, const std::string& skin, EFile file = EFile::copied)
     {
         const fs::path folder = fs::path(s_folder) / name;
         const fs::path skins = folder / "VarnoluxStereo data" / "Skins";
         fs::create_directories(skins);
         const fs::path library = folder / "VarnoluxStereo.so";
-        if (!fs::exists(library))
-            fs::copy_file(VARNOLUX_STEREO_PLUGIN, library);
+        if (!fs::exists(library)) {
+            std::error_code linkError;
+            if (file == EFile::copied || (fs::create_hard_link(VARNOLUX_STEREO_PLUGIN, library, linkError), linkError))
+                fs::copy_file(VARNOLUX_STEREO_PLUGIN, library);
+        }
         std::ofstream(skins / "default.xml") << skin;
         std::string error;
-        ASSERT_TRUE(into.Load(library.string(), error)) << error;
-        into.Start(44100.0, 512);
+        ASSERT_TRUE(host.Load(library.string(), error)) << error;
+        host.Start(44100.0, 512);
     }
     // The settings dialog the editor's button opens, once it is on the screen (its modal loop holds the idle call).
     Window OpenSettings()
@@ -252,6 +262,23 @@ protected:
         Window child = 0;
         XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &screenX, &screenY, &child);
         Click(m_display, screenX, screenY);
+    }
+
+    // In a process of its own: does what is given, then ends with the status of its checks, leaving no folder.
+    [[noreturn]] static void RunAndExit(const std::function<void()>& act)
+    {
+        act();
+        // The parent shows what went wrong: a death test's child prints no results of its own.
+        const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result.total_part_count(); ++i)
+            if (result.GetTestPartResult(i).failed())
+                std::fprintf(stderr, "%s:%d: %s\n", result.GetTestPartResult(i).file_name(),
+                             result.GetTestPartResult(i).line_number(), result.GetTestPartResult(i).message());
+        const bool failed = ::testing::Test::HasFailure();
+        std::error_code ignored;
+        fs::remove_all(s_folder, ignored);
+        std::fflush(stdout);
+        std::_Exit(failed ? 1 : 0);
     }
 
     CVST2Host host;
@@ -299,10 +326,16 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
     {
         const char* name;
         std::function<void()> act;
-        std::vector<CBox> due; // where the focus came from and went to
+        std::vector<CBox> due; // where the focus came from and went to, or what was typed
     } steps[] = {
         {"a click on a Channel field", [&] { ClickIn(dialog, 243, 254); }, {kCheckRow, kChannel}},
-        {"a click on a column header", [&] { ClickIn(dialog, 301, 110); }, {kChannel}},
+        // The header is a label: the focus stays in the field, which takes the digit.
+        {"a click on a column header and a digit",
+         [&] {
+             ClickIn(dialog, 301, 110);
+             Key(m_display, XK_7);
+         },
+         {kChannel}},
         {"a click on the field again, a digit and Tab",
          [&] {
              ClickIn(dialog, 243, 254);
@@ -312,6 +345,7 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
          },
          {kChannel, kCC}},
     };
+    const CShot unfocused = last;
     int step = 0;
     for (const auto& s : steps) {
         s.act();
@@ -319,7 +353,64 @@ TEST_F(VarnoluxSettingsTest, ThePresetSettingsTableStaysWholeAfterClicksOnAField
         Keep(now, "settings-step-" + std::to_string(++step));
         EXPECT_EQ(Blank(now, parts), "") << s.name;
         EXPECT_LT(ChangedOutside(last, now, kPage, s.due), 40) << s.name << ": the rest of the page stays as it was";
+        if (step == 2) {
+            EXPECT_GT(ChangedOutside(unfocused, now, kChannel, {}), 0) << "the field shows the digit";
+        }
         last = now;
+    }
+    CloseAsTheWindowManagerDoes(m_display, dialog);
+    EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
+}
+
+// The wheel scrolls the Preset Settings table whether the pointer is over a label of it or over one of its fields,
+// neither of which takes the wheel itself.
+TEST_F(VarnoluxSettingsTest, TheWheelScrollsThePresetSettingsTableOverALabelAndOverAField)
+{
+    // The table's test's copy of the library, where it made one: one copy of the large library for the two.
+    ASSERT_NO_FATAL_FAILURE(Load("table", kSettingsSkin));
+    CIdlingEditor editor(host, reinterpret_cast<void*>(m_parent));
+    ASSERT_TRUE(editor.Opened());
+    ASSERT_TRUE(Shown(m_display, m_parent, editor));
+    const Window dialog = OpenSettings();
+    ASSERT_NE(dialog, 0u);
+    CShot last = Settled(m_display, dialog);
+    // The Control Input page, its table's fields then its own.
+    ClickIn(dialog, 105, 16);
+    last = ChangedFrom(m_display, dialog, last);
+    ClickIn(dialog, 23, 42);
+    last = ChangedFrom(m_display, dialog, last);
+    constexpr CBox kScrollBar{688, 30, 704, 540};
+    const auto scrollBar = [&](const CShot& shot) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = kScrollBar.top; y < kScrollBar.bottom; ++y)
+            for (int x = kScrollBar.left; x < kScrollBar.right; ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    const struct
+    {
+        const char* name;
+        int x, y;
+    } places[] = {
+        {"a parameter's name", 38, 254},
+        {"a Channel field", 243, 254},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        int screenX = 0, screenY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, dialog, DefaultRootWindow(m_display), place.x, place.y, &screenX, &screenY,
+                              &child);
+        const CShot top = last;
+        Wheel(m_display, screenX, screenY, 5, 2);
+        EXPECT_TRUE(Eventually([&] { return scrollBar(last = Shoot(m_display, dialog)) != scrollBar(top); }))
+            << "the table scrolls down";
+        last = Settled(m_display, dialog);
+        Keep(last, std::string("settings-wheel-") + std::to_string(&place - places));
+        Wheel(m_display, screenX, screenY, 4, 2);
+        EXPECT_TRUE(Eventually([&] { return scrollBar(last = Shoot(m_display, dialog)) == scrollBar(top); }))
+            << "and back up";
+        last = Settled(m_display, dialog);
     }
     CloseAsTheWindowManagerDoes(m_display, dialog);
     EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
@@ -338,7 +429,7 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
         live,
         gone, // freed before the editor opens: the embedding must not suffer
     };
-    const struct
+    const struct CCase
     {
         const char* name;
         bool netWmIcon;
@@ -350,10 +441,9 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
         {"a WM_HINTS pixmap that is gone", false, EPixmap::gone, {}},
         {"no icon", false, EPixmap::none, {}},
     };
-    const Atom netWmIcon = XInternAtom(m_display, "_NET_WM_ICON", False);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        XDeleteProperty(m_display, m_parent, netWmIcon);
+    const auto show = [&](const CCase& c) {
+        XMapWindow(m_display, m_parent);
+        const Atom netWmIcon = XInternAtom(m_display, "_NET_WM_ICON", False);
         XWMHints hints{};
         Pixmap pixmap = 0;
         if (c.netWmIcon)
@@ -379,14 +469,12 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
         const Window inner = XCreateSimpleWindow(m_display, m_parent, 0, 0, 400, 300, 0, 0, 0x222222);
         XMapWindow(m_display, inner);
         XSync(m_display, False);
-        // A library of its own for each: the icon is read once for the process.
-        CVST2Host own;
-        ASSERT_NO_FATAL_FAILURE(Load(std::string("icon-") + std::to_string(&c - cases), kSettingsSkin, own));
+        ASSERT_NO_FATAL_FAILURE(Load("icon", kSettingsSkin, EFile::linked));
         // As hosts do, the size first: the skin is read before the editor opens.
         Tessik::VST2::ERect* rect = nullptr;
-        ASSERT_EQ(own.Dispatch(Tessik::VST2::effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_EQ(host.Dispatch(Tessik::VST2::effEditGetRect, 0, 0, &rect), 1);
         {
-            CIdlingEditor editor(own, reinterpret_cast<void*>(inner));
+            CIdlingEditor editor(host, reinterpret_cast<void*>(inner));
             ASSERT_TRUE(editor.Opened());
             ASSERT_TRUE(Shown(m_display, inner, editor));
             const Window dialog = OpenSettings();
@@ -406,13 +494,21 @@ TEST_F(VarnoluxSettingsTest, TheDialogsOfAnEditorShowTheIconOfTheHostsTopLevelWi
             }
             if (data != nullptr)
                 XFree(data);
-            EXPECT_EQ(shown, c.expected);
+            EXPECT_EQ(shown, c.expected) << c.name;
             CloseAsTheWindowManagerDoes(m_display, dialog);
             EXPECT_TRUE(Eventually([&] { return DialogBeside(m_display, m_parent) == 0; }));
         }
-        own.Close();
+        host.Close();
         XDestroyWindow(m_display, inner);
         if (pixmap != 0)
             XFreePixmap(m_display, pixmap);
-    }
+    };
+    // The icon is read once for the process: each row runs in a process of its own, which runs this test again up
+    // to the row (its own X connection and host window) and loads the built library for the first time.
+    // The host's window of this process stays off the screen, where it would pass for the row's dialog.
+    XUnmapWindow(m_display, m_parent);
+    XSync(m_display, False);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const CCase& c : cases)
+        EXPECT_EXIT(RunAndExit([&] { show(c); }), ::testing::ExitedWithCode(0), "") << c.name;
 }

@@ -9,6 +9,8 @@
 #include "platform/win/Input.h"
 #include "platform/win/Keyboard.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,35 @@ TEST_F(LightWidgetAdapterTest, TheWheelGoesToTheWidgetUnderThePointerAndKeysToTh
     // Focusing the focused widget again tells it again, and takes nothing from it.
     a->SetFocus(true);
     EXPECT_EQ(Take(), std::vector<std::string>{"a:focus"});
+}
+
+// A press where no widget takes the focus (a label, the background) leaves it in a field inside the host; one on a
+// widget that takes it moves it there.
+TEST_F(LightWidgetAdapterTest, APressOnALabelLeavesTheFocusInAFieldInsideTheHost)
+{
+    Add("label", {10, 10, 50, 20})->SetAcceptFocus(false);
+    CTestLightWidget* knob = Add("knob", {100, 10, 50, 50});
+    const Win::HWND field = Win::CreateWindowExA(0, "Edit", "", Win::WS_CHILD | Win::WS_VISIBLE, 10, 100, 100, 20,
+                                                 host->GetWindowHandle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    const auto click = [](int x, int y) {
+        Inject::AdvanceClock(1000);
+        Inject::Click(kLeft + x, kTop + y);
+        Inject::Pump();
+    };
+    click(20, 105);
+    ASSERT_EQ(Win::GetFocus(), field);
+    click(20, 15);
+    EXPECT_EQ(Win::GetFocus(), field) << "a label";
+    click(200, 150);
+    EXPECT_EQ(Win::GetFocus(), field) << "the background";
+    click(120, 20);
+    EXPECT_EQ(Win::GetFocus(), host->GetWindowHandle());
+    EXPECT_TRUE(knob->HasFocus());
+    // With the focus in the host itself, a label leaves it there.
+    click(20, 15);
+    EXPECT_EQ(Win::GetFocus(), host->GetWindowHandle());
+    Win::DestroyWindow(field);
 }
 
 TEST_F(LightWidgetAdapterTest, AutomaticFocusOnlyInTheActiveWindowWithoutCapture)

@@ -2,10 +2,14 @@
 // scroll-bar requests, content replacement, and the bar controls: shown only where the content overflows,
 // kept at the edges while the content scrolls under them, driven by the mouse.
 #include "GuiTestSupport.h"
+#include "LightWidgetTestSupport.h"
 
 #include "gui/ScrollablePane.h"
 #include "gui/Win32Helpers.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Scroll.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,53 @@ TEST_F(ScrollablePaneTest, TheWheelScrollsOnlyWithTheVerticalBar)
     Inject::TurnWheel(-2);
     KeyDown(Win::VK_DOWN, 1);
     EXPECT_EQ(Bar(Win::SB_VERT).nPos, 30);
+}
+
+// Light widgets as the content: the wheel that no widget takes, over a label or passed up by a field inside them,
+// scrolls the pane; a widget that takes it has it alone.
+TEST_F(ScrollablePaneTest, TheWheelTheContentLeavesScrollsThePane)
+{
+    GuiTest::Log log;
+    auto* root = new LightWidgets::CGraphicsLightWidget(new GuiTest::CPlainGraphics, true);
+    root->SetSize(Core::C2DSize(300, 800));
+    auto* label = new LightWidgets::CGraphicsLightWidget(new GuiTest::CPlainGraphics, true);
+    label->SetSize(Core::C2DSize(100, 20));
+    label->SetPosition(Core::C2DPoint(10, 10));
+    root->AddChild(label, true, nullptr);
+    auto* knob = new GuiTest::CTestLightWidget(log, "knob", {150, 10, 40, 40});
+    root->AddChild(knob, true, nullptr);
+    GuiTest::CTestHost widgets(root, true);
+    ASSERT_TRUE(widgets.Create(&m_pane));
+    m_pane.SetContent(&widgets, false);
+    const Win::HWND field = Win::CreateWindowExA(0, "Edit", "", Win::WS_CHILD | Win::WS_VISIBLE | Win::ES_AUTOHSCROLL,
+                                                 10, 60, 100, 20, widgets.GetWindowHandle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    m_pane.SetVerticalStep(15);
+    const struct
+    {
+        const char* name;
+        int x, y;
+        int scrolled;
+    } places[] = {
+        {"a label", 20, 15, 30},
+        {"a field", 20, 65, 30},
+        {"a widget that takes the wheel", 160, 20, 0},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        m_pane.ScrollVertically(-1000);
+        Inject::Pump();
+        Win::POINT point{place.x, place.y};
+        Win::ClientToScreen(m_pane.GetWindowHandle(), &point);
+        Inject::MoveMouse(point.x, point.y);
+        log.clear();
+        Inject::TurnWheel(-2);
+        EXPECT_EQ(Bar(Win::SB_VERT).nPos, place.scrolled);
+        EXPECT_EQ(log, place.scrolled == 0 ? GuiTest::Log{"knob:wheel"} : GuiTest::Log{});
+    }
+    m_pane.SetContent(&m_content, false);
+    Win::DestroyWindow(field);
+    widgets.Destroy();
 }
 
 TEST_F(ScrollablePaneTest, ReplacingContentDestroysOnlyOwnedContent)
