@@ -176,24 +176,34 @@ private:
     XErrorHandler m_previous;
 };
 
-// The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
-// (menus and tooltips).
-inline int TopLevels(Display* display, bool popUps)
+// Visits the screen's viewable top-level windows, with the server held so that none goes between the listing and
+// its reading (a menu closing meanwhile would be a BadWindow), until visit returns false.
+inline void VisitViewableTopLevels(Display* display, const std::function<bool(Window, const XWindowAttributes&)>& visit)
 {
     XSync(display, False);
     const CServerHeld held(display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    int found = 0;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            (attributes.override_redirect != 0) == popUps)
-            ++found;
+            !visit(children[i], attributes))
+            break;
     }
     if (children != nullptr)
         XFree(children);
+}
+
+// The screen's mapped top-level windows that a window manager would frame, or with popUps those it leaves alone
+// (menus and tooltips).
+inline int TopLevels(Display* display, bool popUps)
+{
+    int found = 0;
+    VisitViewableTopLevels(display, [&](Window, const XWindowAttributes& attributes) {
+        found += (attributes.override_redirect != 0) == popUps ? 1 : 0;
+        return true;
+    });
     return found;
 }
 
@@ -210,24 +220,16 @@ inline int PopUps(Display* display)
 // The viewable top-level window of that title (with prefix, whose title starts so), or 0.
 inline Window TopLevelNamed(Display* display, const std::string& name, bool prefix = false)
 {
-    XSync(display, False);
-    const CServerHeld held(display);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
+    VisitViewableTopLevels(display, [&](Window window, const XWindowAttributes&) {
         char* title = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &title) && title != nullptr &&
+        if (XFetchName(display, window, &title) && title != nullptr &&
             (prefix ? std::string(title).rfind(name, 0) == 0 : std::string(title) == name))
-            found = children[i];
+            found = window;
         if (title != nullptr)
             XFree(title);
-    }
-    if (children != nullptr)
-        XFree(children);
+        return found == 0;
+    });
     return found;
 }
 

@@ -152,19 +152,12 @@ std::string Blank(const CShot& shot, const std::vector<std::pair<const char*, CB
 // The framed top-level window other than the host's, or 0.
 Window DialogBeside(Display* display, Window host)
 {
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        if (children[i] != host && XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && !attributes.override_redirect)
-            found = children[i];
-    }
-    if (children != nullptr)
-        XFree(children);
+    VisitViewableTopLevels(display, [&](Window window, const XWindowAttributes& attributes) {
+        if (window != host && !attributes.override_redirect)
+            found = window;
+        return found == 0;
+    });
     return found;
 }
 
