@@ -53,8 +53,9 @@ private:
     static constexpr int kMarksPerJudgment = 8;
     // A rate the analyser cannot be given still judges over a second of some audio.
     static double JudgedRate(double sampleRate);
-    // The newest mark at least a judgment's audio before samples, or null.
-    const CMark* MarkBefore(std::uint64_t samples) const;
+    // The newest mark at least a judgment's audio before samples, or null, looked for among the marks older
+    // than the age given (1: the newest); age is then that mark's.
+    const CMark* MarkBefore(std::uint64_t samples, int& age) const;
     // The time the audio from the mark to the given place took to arrive, as a fraction of its duration.
     double Pace(const CMark& from, std::int64_t time, std::uint64_t samples) const;
 
@@ -100,10 +101,15 @@ inline int CBlockPace::HeldSamples(double sampleRate)
     return 2 * judged + judged / kMarksPerJudgment + 1;
 }
 
-inline const CBlockPace::CMark* CBlockPace::MarkBefore(std::uint64_t samples) const
+inline const CBlockPace::CMark* CBlockPace::MarkBefore(std::uint64_t samples, int& age) const
 {
-    for (int i = 1; i <= m_count; ++i) {
-        const CMark& mark = m_marks[(m_next + kMarks - i) % kMarks];
+    // From the newest mark back, without a division a mark: this runs for every block.
+    int at = m_next - age;
+    if (at < 0)
+        at += kMarks;
+    for (++age; age <= m_count; ++age) {
+        at = at == 0 ? kMarks - 1 : at - 1;
+        const CMark& mark = m_marks[at];
         if (mark.samples <= samples && samples - mark.samples >= m_judged)
             return &mark;
     }
@@ -127,12 +133,12 @@ inline bool CBlockPace::Arrive(std::int64_t now, int sampleCount, bool workHeld)
         m_count = m_count < kMarks ? m_count + 1 : kMarks;
     }
     const CMark& start = m_marks[(m_next + kMarks - m_count) % kMarks];
-    // The last judged second, and the one before it.
-    const CMark* last = MarkBefore(m_arrived);
-    const CMark* before = last != nullptr ? MarkBefore(last->samples) : nullptr;
+    // The last judged second, and (to enter a render) the one before it, among the marks older than the last's.
+    int age = 0;
+    const CMark* last = MarkBefore(m_arrived, age);
     if (m_render) {
         m_render = last == nullptr || Pace(*last, now, m_arrived) <= kLeaveRender;
-    } else if (last != nullptr && before != nullptr) {
+    } else if (const CMark* before = last != nullptr ? MarkBefore(last->samples, age) : nullptr) {
         const bool fast =
             Pace(*last, now, m_arrived) < kEnterRender && Pace(*before, last->time, last->samples) < kEnterRender;
         m_render = fast && (m_undecided || workHeld);
